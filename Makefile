@@ -1,0 +1,32 @@
+# The two commands a fresh machine needs: `make run` and `make test`.
+BUILD ?= build
+GENERATOR := Ninja
+
+.PHONY: setup configure build run test sanitize bench clean
+
+setup:
+	@scripts/setup
+
+configure: setup
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G $(GENERATOR)
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	@cd $(BUILD)/data && ../qvntut8 $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+
+# Address and undefined-behaviour sanitizers over the whole test suite.
+sanitize: setup
+	@test -f $(BUILD)-asan/build.ninja || cmake -S . -B $(BUILD)-asan -G $(GENERATOR) -DQVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	@cmake --build $(BUILD)-asan
+	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc)
+
+bench: build
+	@$(BUILD)/bench/qvn_bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan

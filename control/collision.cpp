@@ -1,0 +1,8 @@
+#include "control/collision.h"
+
+namespace qvn {
+
+// Not built yet.
+void MovePlayer() {}
+
+}  // namespace qvn

@@ -1,0 +1,14 @@
+#include "control/door_table.h"
+
+namespace qvn {
+
+DoorSlot Doors[MaxDoors + 1];
+uint8_t DoorCount = 0;
+
+uint8_t FindDoor(uint8_t cellX, uint8_t cellY) {
+  for (uint8_t d = 1; d <= DoorCount; ++d)
+    if (Doors[d].CellX == cellX && Doors[d].CellY == cellY) return d;
+  return 0;
+}
+
+}  // namespace qvn

@@ -1,0 +1,180 @@
+// The machine as the engine sees it: video mode, video memory, colour
+// registers, keyboard events, tick counter, console, files, memory blocks and
+// the command line. Backends (headless, window) derive from Platform and
+// override only what differs between them; everything that must behave the
+// same in every backend (colour-register semantics, key-script playback and
+// recording, frame dumps, files, memory) lives here.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_script.h"
+
+namespace qvn {
+
+inline constexpr uint8_t VideoModeGraphics = 0x13;  // 320 x 200, 256 colours
+inline constexpr uint8_t VideoModeText = 0x03;      // 80 x 25 colour text
+inline constexpr int VideoMemorySize = 64000;
+inline constexpr int ScreenWidth = 320;
+inline constexpr int ScreenHeight = 200;
+inline constexpr int MaxBlockSize = 64000;
+inline constexpr double TicksPerSecond = 18.2;
+
+// Error numbers of the file and memory services; they become exit codes.
+inline constexpr int ErrorFileNotFound = 2;
+inline constexpr int ErrorReadPastEnd = 100;
+inline constexpr int ErrorWriteFailed = 101;
+inline constexpr int ErrorOutOfMemory = 203;
+
+// Called once for every scan-code byte while installed.
+using KeyHandler = void (*)(uint8_t scanCode);
+
+struct DacColor {
+  uint8_t red, green, blue;  // 6-bit levels, 0..63
+};
+
+class Platform {
+ public:
+  Platform();
+  virtual ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // --- Video mode (BIOS set mode): 13h graphics, 03h text.
+  virtual void SetVideoMode(uint8_t mode);
+  uint8_t VideoMode() const { return videoMode_; }
+
+  // --- Video memory: 64000 bytes, 320 per row, top row first. A write is not
+  // seen until PresentVideoMemory, which the frame loop calls right after its
+  // copy; presenting also delivers the key events that arrived meanwhile.
+  uint8_t* VideoMemory() { return videoMemory_.data(); }
+  const uint8_t* VideoMemory() const { return videoMemory_.data(); }
+  void PresentVideoMemory();
+  uint32_t PresentedFrames() const { return presentedFrames_; }
+
+  // --- Colour registers, as the write-index and data ports behave: writing
+  // the index resets the red/green/blue sequence; every third data write
+  // moves on to the next entry. Only the low 6 bits of a level are kept, as
+  // the hardware's converters are 6 bits wide.
+  void WriteDacIndex(uint8_t index);
+  void WriteDacData(uint8_t level);
+  DacColor Dac(uint8_t index) const { return dac_[index]; }
+  const std::array<DacColor, 256>& DacTable() const { return dac_; }
+
+  // --- Keyboard: the installed handler receives every scan-code byte (set 1:
+  // make code on press, make + 80h on release, E0h prefixes as sent). The
+  // platform's own handler, in place at start, queues presses for the
+  // console's key wait. Events reach neither the console nor the previous
+  // handler while another handler is installed; the end of the interrupt is
+  // acknowledged by the platform after the handler returns.
+  KeyHandler KeyboardHandler() const { return handler_.load(); }
+  // Installs a handler and returns the previous one.
+  KeyHandler SetKeyboardHandler(KeyHandler handler);
+  static KeyHandler DefaultKeyboardHandler();
+  // Backends call this for every byte the keyboard sends.
+  void DeliverScanCode(uint8_t code);
+
+  // --- Tick counter: 32-bit, 18.2 increments per second, monotonic.
+  virtual uint32_t ReadTicks();
+
+  // --- Console. Text goes out as given; a failed write reports 101.
+  virtual void ConsoleClear();
+  virtual int ConsoleWrite(std::string_view text);
+  int ConsoleLine(std::string_view text);
+  // Waits for one key press; which key does not matter.
+  virtual void ConsoleWaitKey();
+  // Error reports: one line on standard error.
+  virtual void ReportError(std::string_view line);
+
+  // --- Files, relative to the data directory. Names are cut to their first
+  // 79 characters. A name that does not exist as written is matched without
+  // regard to letter case, as the data files' names mix both.
+  int OpenFile(std::string_view name, int& handle);  // 0 or 2
+  int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
+  int CloseFile(int handle);  // 0
+  void SetDataDirectory(std::filesystem::path dir) { dataDir_ = std::move(dir); }
+  const std::filesystem::path& DataDirectory() const { return dataDir_; }
+
+  // --- Memory blocks of at most 64000 bytes; nullptr when none is left.
+  void* AllocateBlock(size_t size);
+  void ReleaseBlock(void* block, size_t size);
+  // Bytes still available to AllocateBlock; unlimited unless set.
+  void SetMemoryAvailable(size_t bytes) { memoryAvailable_ = bytes; }
+  size_t BlocksInUse() const { return blocks_.size(); }
+  struct BlockEvent {
+    bool allocated;
+    size_t size;
+  };
+  const std::vector<BlockEvent>& BlockLog() const { return blockLog_; }
+
+  // --- Command line: the first argument, at most 255 characters.
+  void SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
+  std::string FirstArgument() const;
+
+  // --- Scripted play and its capture, shared by every backend.
+  // Events of frame 0 go to the handler right after it is installed, events of
+  // frame N right after the N-th presentation. Without an Esc press in the
+  // script, one follows the presentation after the last scripted frame.
+  void SetDemo(KeyScript script);
+  bool HasDemo() const { return demo_.has_value(); }
+  // Every byte that reaches an installed handler, under the frame it arrived in.
+  void SetRecording(bool on) { recording_ = on; }
+  const KeyScript& Recorded() const { return recorded_; }
+  // Writes every presented frame as DIR/NNNNNN.raw and the colour registers
+  // at the first presentation as DIR/palette.dac.
+  void SetDumpDirectory(std::filesystem::path dir) { dumpDir_ = std::move(dir); }
+
+ protected:
+  // Shows video memory through the colour registers; the headless backend
+  // shows nothing. Called by PresentVideoMemory.
+  virtual void Show() {}
+  // Lets the backend deliver pending input events; called after each
+  // presentation and during waits.
+  virtual void PumpEvents() {}
+  // Key presses queued by the platform's own handler for the console.
+  bool TakeQueuedKey();
+
+ private:
+  void DeliverDemoFrame(uint32_t frame);
+  void WriteDump();
+  static void QueueForConsole(uint8_t code);
+
+  uint8_t videoMode_ = VideoModeText;
+  std::vector<uint8_t> videoMemory_;
+  std::array<DacColor, 256> dac_{};
+  uint8_t dacIndex_ = 0;
+  int dacComponent_ = 0;
+  std::atomic<KeyHandler> handler_;
+  std::atomic<int> queuedKeys_{0};
+  uint32_t presentedFrames_ = 0;
+  uint64_t clockStart_;
+  std::filesystem::path dataDir_ = ".";
+  std::map<int, std::FILE*> files_;
+  int nextHandle_ = 1;
+  size_t memoryAvailable_ = SIZE_MAX;
+  std::map<void*, size_t> blocks_;
+  std::vector<BlockEvent> blockLog_;
+  std::vector<std::string> args_;
+  std::optional<KeyScript> demo_;
+  bool demoStarted_ = false;
+  bool recording_ = false;
+  KeyScript recorded_;
+  std::filesystem::path dumpDir_;
+};
+
+// The platform the engine runs on; one at a time.
+Platform& Sys();
+void InstallPlatform(Platform* platform);
+
+}  // namespace qvn

@@ -1,0 +1,28 @@
+// The view cast: one ray per view column, the nearer of both tracers' hits,
+// and wall heights exact at the ends of every run of columns showing one face
+// and interpolated between.
+#pragma once
+
+#include <cstdint>
+
+#include "tables/tables.h"
+
+namespace qvn {
+
+struct ColumnHit {
+  uint8_t HitCode;    // cell code met, 0 for none
+  uint8_t TexColumn;  // 0..128
+  uint16_t Distance;  // world units to the hit, 9050 for none
+  int16_t Height;     // slice height in pixels, 1..32000
+  uint16_t HitCellX;
+  uint16_t HitCellY;
+  uint8_t Side;  // 1 from TraceXLines, 2 from TraceYLines
+};
+
+inline constexpr uint16_t NoHitDistance = 9050;
+
+extern ColumnHit ColumnHits[ViewColumns];
+
+void CastView(int16_t x, int16_t y, int16_t angle);
+
+}  // namespace qvn

@@ -1,0 +1,199 @@
+#include "shell/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/collision.h"
+#include "control/door_table.h"
+#include "control/doors.h"
+#include "control/keyboard.h"
+#include "control/motion.h"
+#include "control/player.h"
+#include "raycast/viewcast.h"
+#include "render/floor.h"
+#include "render/walls.h"
+#include "shell/framebuffer.h"
+#include "shell/level.h"
+#include "shell/pictures.h"
+#include "shell/run_error.h"
+#include "tables/angles.h"
+#include "tables/tables.h"
+
+namespace qvn {
+
+bool FloorEnabled = false;
+int32_t FrameCount = 0;
+int32_t StartTicks = 0;
+int32_t ElapsedTicks = 0;
+KeyHandler SavedKeyboardHandler = nullptr;
+
+namespace {
+
+// From start-up step 8 to shutdown step 3 the keyboard and the screen belong
+// to the program and must be handed back on a stop.
+bool graphicsPhase = false;
+
+std::string Spaces(int n) { return std::string(n, ' '); }
+
+void WriteLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) WriteLineOrStop(line);
+}
+
+void StartUp() {
+  Sys().ConsoleClear();
+  WriteLines(IntroductionLines());
+  Sys().ConsoleWaitKey();
+
+  QuitRequested = false;
+  FrameCount = 0;
+  TurnSpeed = 0.0;
+  MoveSpeed = 0.0;
+  FloorTexture = FloorSlotNormal;
+  IceMode = false;
+
+  FloorEnabled = Sys().FirstArgument() != "-nofloor";
+
+  InitAngleConstants();
+  BuildTables();
+
+  LoadLevel();
+
+  PlayerAngle = static_cast<int16_t>(Angle270);
+  PlayerX = StartX;
+  PlayerY = StartY;
+  MoveInput = 0;
+
+  SavedKeyboardHandler = Sys().SetKeyboardHandler(&KeyboardIsr);
+  graphicsPhase = true;
+
+  Sys().SetVideoMode(VideoModeGraphics);
+
+  FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));
+  for (int slot = 1; slot <= TextureSlots; ++slot)
+    Textures[slot] = static_cast<uint8_t*>(AllocateOrStop(TextureBytes));
+
+  LoadPalette("qvntut8.pal");
+  SetDacColor(255, 0, 0, 0);
+
+  for (int slot = 1; slot <= 4; ++slot) {
+    std::string name = TextureName(slot);
+    if (!name.empty()) LoadTexture(name, slot);
+  }
+  LoadTexture("QVNTEX5.VGA", 5);
+  LoadTexture("QVNTEX6.VGA", 6);
+  LoadTexture("QVNTEX7.VGA", 7);
+  LoadTexture("QVNTEX8.VGA", 8);
+
+  LoadPicture("bkg.vga", FrameBuffer, 0, 0);
+
+  DoorCount = 0;
+  DoorRequested = false;
+
+  StartTicks = static_cast<int32_t>(Sys().ReadTicks());
+}
+
+void FrameLoop(const RunHooks& hooks) {
+  bool quit = false;
+  while (!quit) {
+    CastView(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
+    if (FloorEnabled)
+      DrawFloorCeiling(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
+    else
+      FillFloorCeilingFlat();
+    DrawWalls();
+    CopyBuffer(FrameBuffer, Sys().VideoMemory());
+    Sys().PresentVideoMemory();
+    ++FrameCount;
+    ApplyKeyRequests();
+    UpdateDoors();
+    if (!IceMode)
+      MoveNormal(StepX, StepY);
+    else
+      MoveIcy(StepX, StepY);
+    MovePlayer();
+    if (hooks.afterPass) hooks.afterPass();
+    quit = QuitRequested.load();
+  }
+}
+
+int ShutDown() {
+  ElapsedTicks = static_cast<int32_t>(static_cast<uint32_t>(Sys().ReadTicks()) -
+                                      static_cast<uint32_t>(StartTicks));
+  Sys().SetVideoMode(VideoModeText);
+  Sys().SetKeyboardHandler(SavedKeyboardHandler);
+  graphicsPhase = false;
+  ReleaseTables();
+  Sys().ReleaseBlock(FrameBuffer, PageSize);
+  FrameBuffer = nullptr;
+  WriteLines(StatisticsLines(FrameCount, ElapsedTicks));
+  Sys().ConsoleWaitKey();
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> IntroductionLines() {
+  const std::string stars = Spaces(6) + std::string(64, '*');
+  const std::string frame = Spaces(6) + "*" + Spaces(62) + "*";
+  const std::string indent = Spaces(6);
+  return {
+      stars,
+      frame,
+      indent + "*" + Spaces(13) + "3D ENGINE - ADVANCED QUARTENMOOR STYLE" + Spaces(11) + "*",
+      indent + "*" + Spaces(22) + "by : Brannoveth" + Spaces(25) + "*",
+      frame,
+      stars,
+      "",
+      indent + "Hiya!",
+      indent + "Welcome to the Kestrune Programming Tips #8",
+      indent + "This one is on advanced raycasting.",
+      indent + "Not much to be said about this program. Controls :",
+      "",
+      indent + "Movement  : Arrow keys",
+      indent + "Open door : Space",
+      indent + "Quit game : ESC",
+      indent + "In the last minute I decided to add a fun little feature in the",
+      indent + "sample program - namely the ICE effect! During play press 'I' to",
+      indent + "toggle between normal and icy floor :)",
+      "",
+      indent + "Start the program with 'QVNTUT8.EXE -nofloor' to remove floor/ceil.",
+      "",
+      indent + "Have fun ! ",
+      indent + "Brannoveth^Kestrune" + Spaces(18) + "Press a key...",
+  };
+}
+
+std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
+  // A run shorter than one tick has no measurable rate; it is reported as 0.00.
+  long double rate = 0.0L;
+  if (elapsedTicks != 0)
+    rate = static_cast<long double>(frames) / (static_cast<long double>(elapsedTicks) / 18.2L);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2Lf", rate);
+  return {
+      "All done... ",
+      "CU in my next tutorial - Brannoveth^QVN",
+      "",
+      std::to_string(frames) + " frames rendered...",
+      std::string(text) + " Frames per second.",
+  };
+}
+
+int RunProgram(const RunHooks& hooks) {
+  graphicsPhase = false;
+  try {
+    StartUp();
+    FrameLoop(hooks);
+    return ShutDown();
+  } catch (const ProgramError& e) {
+    if (graphicsPhase) {
+      Sys().SetKeyboardHandler(SavedKeyboardHandler);
+      Sys().SetVideoMode(VideoModeText);
+      graphicsPhase = false;
+    }
+    Sys().ReportError(e.what());
+    return e.code;
+  }
+}
+
+}  // namespace qvn

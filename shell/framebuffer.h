@@ -1,0 +1,24 @@
+// The off-screen page every frame is composed in, and its three operations.
+#pragma once
+
+#include <cstdint>
+
+namespace qvn {
+
+inline constexpr int PageSize = 64000;
+inline constexpr int PageWidth = 320;
+
+// Columns 7..224 and rows 8..190 show the view; row 100 is the horizon.
+struct ViewWindowRect {
+  int left, right, top, bottom;
+};
+inline constexpr ViewWindowRect ViewWindow{7, 224, 8, 190};
+inline constexpr int HorizonRow = 100;
+
+extern uint8_t* FrameBuffer;
+
+void ClearBuffer(uint8_t colour, uint8_t* page);
+uint8_t GetPixel(uint16_t x, uint16_t y, const uint8_t* page);
+void CopyBuffer(const uint8_t* source, uint8_t* destination);
+
+}  // namespace qvn

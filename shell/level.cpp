@@ -1,0 +1,30 @@
+#include "shell/level.h"
+
+#include <cstring>
+
+#include "shell/run_error.h"
+
+namespace qvn {
+
+LevelMapRecord LevelMap;
+
+std::string TextureName(int entry) {
+  const uint8_t* text = LevelMap.TextureNames[entry - 1];
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void LoadLevel() {
+  const std::string name = "qvntut8.map";
+  int file = OpenOrStop(name);
+  ReadOrStop(file, &LevelMap, sizeof LevelMap, name);
+  CloseOrStop(file, name);
+  // A code above 8 would name a texture slot that does not exist.
+  for (unsigned x = 1; x <= GridSize; ++x)
+    for (unsigned y = 1; y <= GridSize; ++y)
+      if (Grid(x, y) > MaxCellCode)
+        throw ProgramError(1, name + ": cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                                  ") holds code " + std::to_string(Grid(x, y)) +
+                                  "; cell codes go from 0 to 8");
+}
+
+}  // namespace qvn

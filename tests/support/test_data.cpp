@@ -1,0 +1,100 @@
+#include "tests/support/test_data.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "shell/driver.h"
+
+namespace qvn::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qvn-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes PictureBytes(int width, int height, const std::function<uint8_t(int, int)>& pixel) {
+  Bytes b = {static_cast<uint8_t>((width - 1) & 0xFF), static_cast<uint8_t>((width - 1) >> 8),
+             static_cast<uint8_t>((height - 1) & 0xFF), static_cast<uint8_t>((height - 1) >> 8)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b.push_back(pixel(x, y));
+  return b;
+}
+
+Bytes PaletteBytes() {
+  Bytes b;
+  for (int i = 0; i < 256; ++i) {
+    b.push_back(static_cast<uint8_t>(i % 64));
+    b.push_back(static_cast<uint8_t>((i / 4) % 64));
+    b.push_back(static_cast<uint8_t>(63 - i % 64));
+  }
+  return b;
+}
+
+LevelMapRecord ClosedLevel() {
+  LevelMapRecord level;
+  std::memset(&level, 0, sizeof level);
+  for (int entry = 1; entry <= 4; ++entry) {
+    std::string name = "wall" + std::to_string(entry) + ".vga";
+    level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
+    std::memcpy(&level.TextureNames[entry - 1][1], name.data(), name.size());
+  }
+  for (int i = 1; i <= GridSize; ++i) {
+    Cell(level, i, 1) = Cell(level, i, GridSize) = 1;
+    Cell(level, 1, i) = Cell(level, GridSize, i) = 1;
+  }
+  return level;
+}
+
+Bytes LevelBytes(const LevelMapRecord& level) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&level);
+  return Bytes(p, p + sizeof level);
+}
+
+uint8_t TexelOf(int slot, int tx, int ty) { return static_cast<uint8_t>(slot * 16 + (tx + ty) % 16); }
+
+uint8_t BackgroundPixel(int x, int y) { return static_cast<uint8_t>((x + 3 * y) % 251); }
+
+void WriteDataSet(const std::filesystem::path& dir, const LevelMapRecord& level) {
+  WriteBytes(dir / "qvntut8.map", LevelBytes(level));
+  WriteBytes(dir / "qvntut8.pal", PaletteBytes());
+  auto texture = [](int slot) {
+    return PictureBytes(128, 128, [slot](int x, int y) { return TexelOf(slot, x, y); });
+  };
+  for (int slot = 1; slot <= 4; ++slot)
+    WriteBytes(dir / ("wall" + std::to_string(slot) + ".vga"), texture(slot));
+  for (int slot = 5; slot <= 8; ++slot)
+    WriteBytes(dir / ("QVNTEX" + std::to_string(slot) + ".VGA"), texture(slot));
+  WriteBytes(dir / "bkg.vga", PictureBytes(320, 200, BackgroundPixel));
+}
+
+std::unique_ptr<HeadlessPlatform> InstallHeadless(const std::filesystem::path& dir,
+                                                  std::vector<std::string> args) {
+  auto platform = std::make_unique<HeadlessPlatform>();
+  platform->SetDataDirectory(dir);
+  platform->SetArguments(std::move(args));
+  InstallPlatform(platform.get());
+  ResetProgramState();
+  return platform;
+}
+
+}  // namespace qvn::test

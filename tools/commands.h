@@ -1,0 +1,19 @@
+// The subcommands of qvntool. Each takes its own arguments (after the
+// subcommand's name) and returns the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvn::tool {
+
+using Args = std::vector<std::string>;
+
+int Play(const Args& args);
+
+// Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
+struct UsageError {
+  std::string message;
+};
+
+}  // namespace qvn::tool

@@ -1,0 +1,82 @@
+// qvntool play: the real program, in a window or headless, with key scripts
+// played in, recorded, frames dumped and every pass traced.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "platform/headless.h"
+#include "platform/window.h"
+#include "shell/driver.h"
+#include "tools/commands.h"
+#include "tools/trace.h"
+
+namespace qvn::tool {
+
+namespace {
+
+struct PlayOptions {
+  bool headless = false;
+  std::string demo, record, dump, trace;
+  Args programArgs;
+};
+
+PlayOptions ParsePlayOptions(const Args& args) {
+  PlayOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      into = args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--demo") value(o.demo);
+    else if (a == "--record") value(o.record);
+    else if (a == "--dump") value(o.dump);
+    else if (a == "--trace") value(o.trace);
+    else if (a == "--") {
+      o.programArgs.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else throw UsageError{"unknown option '" + a + "'"};
+  }
+  return o;
+}
+
+}  // namespace
+
+int Play(const Args& args) {
+  PlayOptions o = ParsePlayOptions(args);
+  // Everything that can be wrong with the options is found before anything runs.
+  KeyScript demo;
+  if (!o.demo.empty()) demo = LoadKeyScript(o.demo);
+  std::ofstream trace;
+  if (!o.trace.empty()) {
+    trace.open(o.trace, std::ios::binary | std::ios::trunc);
+    if (!trace) throw std::runtime_error(o.trace + ": cannot write the trace");
+  }
+  if (!o.dump.empty()) std::filesystem::create_directories(o.dump);
+
+  std::unique_ptr<Platform> platform;
+  if (o.headless) platform = std::make_unique<HeadlessPlatform>();
+  else platform = MakeWindowPlatform();
+  platform->SetArguments(o.programArgs);
+  // Headless play always follows a script: without one it ends after a frame.
+  if (o.headless || !o.demo.empty()) platform->SetDemo(demo);
+  if (!o.dump.empty()) platform->SetDumpDirectory(o.dump);
+  platform->SetRecording(!o.record.empty());
+  InstallPlatform(platform.get());
+
+  ResetProgramState();
+  RunHooks hooks;
+  if (trace.is_open()) hooks.afterPass = [&trace] { trace << TraceLine() << '\n'; };
+  int code = RunProgram(hooks);
+
+  if (!o.record.empty()) {
+    std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
+    out << FormatKeyScript(platform->Recorded());
+    if (!out) std::fprintf(stderr, "qvntool play: %s: cannot write the recording\n", o.record.c_str());
+  }
+  InstallPlatform(nullptr);
+  return code;
+}
+
+}  // namespace qvn::tool

@@ -1,0 +1,56 @@
+// qvntool: everything around the program that the program itself does not do.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "tools/commands.h"
+
+namespace {
+
+struct Command {
+  int (*run)(const qvn::tool::Args&);
+  const char* usage;
+};
+
+const std::map<std::string, Command>& Commands() {
+  static const std::map<std::string, Command> commands = {
+      {"play",
+       {qvn::tool::Play,
+        "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
+        "[-- PROGRAM-ARGS]\n"
+        "      run the program in the current directory's data files"}},
+  };
+  return commands;
+}
+
+void PrintUsage(std::FILE* out) {
+  std::fputs("usage: qvntool COMMAND [ARGS]\n\ncommands:\n", out);
+  for (const auto& [name, command] : Commands()) std::fprintf(out, "  %s\n", command.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) {
+    PrintUsage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  auto it = Commands().find(argv[1]);
+  if (it == Commands().end()) {
+    std::fprintf(stderr, "qvntool: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+  }
+  try {
+    return it->second.run(qvn::tool::Args(argv + 2, argv + argc));
+  } catch (const qvn::tool::UsageError& e) {
+    std::fprintf(stderr, "qvntool %s: %s\nusage: qvntool %s\n", argv[1], e.message.c_str(),
+                 it->second.usage);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qvntool %s: %s\n", argv[1], e.what());
+    return 1;
+  }
+}
