@@ -1,6 +1,7 @@
 #include "tables/tables.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/platform.h"
 #include "shell/run_error.h"
@@ -45,10 +46,10 @@ int32_t Round32(long double v) { return static_cast<int32_t>(std::nearbyint(v));
 
 // Double precision is close enough: every fisheye value lies far from a
 // rounding tie, and the real tables agree to about 11 digits.
-double SinDeg(double degrees) { return std::sin(degrees * (M_PI / 180.0)); }
+double SinDeg(double degrees) { return std::sin(degrees * (std::numbers::pi / 180.0)); }
 
 double TanDeg(double degrees) {
-  double r = degrees * (M_PI / 180.0);
+  double r = degrees * (std::numbers::pi / 180.0);
   return std::sin(r) / std::cos(r);
 }
 

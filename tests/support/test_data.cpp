@@ -87,9 +87,26 @@ void WriteDataSet(const std::filesystem::path& dir, const LevelMapRecord& level)
   WriteBytes(dir / "bkg.vga", PictureBytes(320, 200, BackgroundPixel));
 }
 
-std::unique_ptr<HeadlessPlatform> InstallHeadless(const std::filesystem::path& dir,
-                                                  std::vector<std::string> args) {
-  auto platform = std::make_unique<HeadlessPlatform>();
+int CapturePlatform::ConsoleWrite(std::string_view text) {
+  console += text;
+  return 0;
+}
+
+uint32_t CapturePlatform::ReadTicks() {
+  if (ticks.empty()) return 0;
+  uint32_t t = ticks.front();
+  ticks.erase(ticks.begin());
+  return t;
+}
+
+void CapturePlatform::SetVideoMode(uint8_t mode) {
+  modes.push_back(mode);
+  Platform::SetVideoMode(mode);
+}
+
+std::unique_ptr<CapturePlatform> InstallHeadless(const std::filesystem::path& dir,
+                                                 std::vector<std::string> args) {
+  auto platform = std::make_unique<CapturePlatform>();
   platform->SetDataDirectory(dir);
   platform->SetArguments(std::move(args));
   InstallPlatform(platform.get());

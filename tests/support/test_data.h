@@ -50,8 +50,25 @@ uint8_t BackgroundPixel(int x, int y);
 // Writes the whole data set the program reads into `dir`.
 void WriteDataSet(const std::filesystem::path& dir, const LevelMapRecord& level = ClosedLevel());
 
-// A headless platform over `dir`, installed, with all program state reset.
-std::unique_ptr<HeadlessPlatform> InstallHeadless(const std::filesystem::path& dir,
-                                                  std::vector<std::string> args = {});
+// A headless platform that keeps what the program writes and lets the test
+// set the tick counter and watch mode and handler changes.
+class CapturePlatform final : public Platform {
+ public:
+  int ConsoleWrite(std::string_view text) override;
+  void ConsoleClear() override { ++clears; }
+  void ReportError(std::string_view line) override { errors += std::string(line) + "\n"; }
+  uint32_t ReadTicks() override;
+  void SetVideoMode(uint8_t mode) override;
+
+  std::string console;  // everything written, line breaks included
+  std::string errors;   // every error report, one per line
+  int clears = 0;
+  std::vector<uint8_t> modes;  // every mode set, in order
+  std::vector<uint32_t> ticks;  // successive ReadTicks results; 0 once used up
+};
+
+// A capturing headless platform over `dir`, installed, with all program state reset.
+std::unique_ptr<CapturePlatform> InstallHeadless(const std::filesystem::path& dir,
+                                                 std::vector<std::string> args = {});
 
 }  // namespace qvn::test
