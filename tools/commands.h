@@ -10,6 +10,9 @@ namespace qvn::tool {
 using Args = std::vector<std::string>;
 
 int Play(const Args& args);
+int Map(const Args& args);
+int Assets(const Args& args);
+int Picture(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

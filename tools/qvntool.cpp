@@ -21,6 +21,14 @@ const std::map<std::string, Command>& Commands() {
         "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
         "[-- PROGRAM-ARGS]\n"
         "      run the program in the current directory's data files"}},
+      {"map",
+       {qvn::tool::Map,
+        "map compile TEXT -o MAP | map show MAP [-o TEXT]\n"
+        "      turn a level text into a level file, or a level file back into text"}},
+      {"assets",
+       {qvn::tool::Assets,
+        "assets DIR\n"
+        "      write the default data set (level, palette, textures, background) into DIR"}},
   };
   return commands;
 }

@@ -1,0 +1,86 @@
+// qvntool map: level files to and from their text form.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/commands.h"
+#include "tools/file_bytes.h"
+#include "tools/level_text.h"
+
+namespace qvn::tool {
+
+namespace {
+
+int Compile(const Args& args) {
+  std::string in, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) throw UsageError{"-o needs a file name"};
+      out = args[++i];
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      throw UsageError{"unknown option '" + args[i] + "'"};
+    } else if (in.empty()) {
+      in = args[i];
+    } else {
+      throw UsageError{"one level text at a time"};
+    }
+  }
+  if (in.empty() || out.empty()) throw UsageError{"compile needs TEXT and -o MAP"};
+  CompiledLevel compiled;
+  try {
+    compiled = CompileLevelText(ReadFileText(in), in);
+  } catch (const LevelTextError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  for (const LevelDiagnostic& w : compiled.warnings)
+    std::fprintf(stderr, "%s\n", FormatDiagnostic(in, w.line, w.column, w.message).c_str());
+  WriteFileBytes(out, &compiled.level, sizeof compiled.level);
+  return 0;
+}
+
+int Show(const Args& args) {
+  std::string in, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) throw UsageError{"-o needs a file name"};
+      out = args[++i];
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      throw UsageError{"unknown option '" + args[i] + "'"};
+    } else if (in.empty()) {
+      in = args[i];
+    } else {
+      throw UsageError{"one level file at a time"};
+    }
+  }
+  if (in.empty()) throw UsageError{"show needs a MAP"};
+  std::vector<uint8_t> bytes = ReadFileBytes(in);
+  if (bytes.size() < static_cast<size_t>(LevelFileSize))
+    throw std::runtime_error(in + ": " + std::to_string(bytes.size()) +
+                             " bytes; a level file has " + std::to_string(LevelFileSize));
+  if (bytes.size() > static_cast<size_t>(LevelFileSize))
+    std::fprintf(stderr, "qvntool map show: %s: warning: the %zu bytes after the first %d are not part of the level\n",
+                 in.c_str(), bytes.size() - LevelFileSize, LevelFileSize);
+  LevelMapRecord level;
+  std::memcpy(&level, bytes.data(), sizeof level);
+  std::string text;
+  try {
+    text = LevelToText(level);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(in + ": " + e.what());
+  }
+  if (out.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  else WriteFileText(out, text);
+  return 0;
+}
+
+}  // namespace
+
+int Map(const Args& args) {
+  if (args.empty()) throw UsageError{"map needs 'compile' or 'show'"};
+  Args rest(args.begin() + 1, args.end());
+  if (args[0] == "compile") return Compile(rest);
+  if (args[0] == "show") return Show(rest);
+  throw UsageError{"unknown map command '" + args[0] + "'"};
+}
+
+}  // namespace qvn::tool
