@@ -39,9 +39,9 @@ std::vector<uint8_t> MakePalette() {
   FillRamp(dac, BrickRed, {{0, 6, 2, 1}, {10, 25, 9, 5}, {20, 42, 18, 11}, {28, 53, 30, 20}, {31, 58, 40, 30}});
   FillRamp(dac, Slate, {{0, 4, 5, 7}, {16, 27, 29, 33}, {31, 55, 57, 59}});
   FillRamp(dac, Wood, {{0, 5, 2, 1}, {12, 22, 11, 4}, {24, 40, 24, 11}, {31, 53, 37, 21}});
-  FillRamp(dac, Steel, {{0, 4, 5, 7}, {8, 24, 27, 31}, {15, 55, 58, 62}});
+  FillRamp(dac, Steel, {{0, 3, 4, 7}, {8, 23, 27, 33}, {15, 55, 58, 63}});
   // Entry 165 is the flat floor colour: a mid terracotta.
-  FillRamp(dac, Terracotta, {{0, 9, 4, 2}, {5, 31, 15, 9}, {15, 58, 40, 28}});
+  FillRamp(dac, Terracotta, {{0, 13, 6, 4}, {5, 31, 15, 9}, {15, 58, 40, 28}});
   FillRamp(dac, Ice, {{0, 6, 12, 22}, {12, 26, 40, 52}, {24, 47, 57, 62}, {31, 62, 63, 63}});
   FillRamp(dac, Paint, {{0, 2, 6, 4}, {8, 10, 26, 18}, {15, 32, 50, 38}});
   FillRamp(dac, Brass, {{0, 10, 6, 1}, {8, 40, 28, 8}, {13, 58, 48, 20}, {15, 63, 60, 44}});

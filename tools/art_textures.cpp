@@ -282,44 +282,43 @@ uint8_t FloorTexel(int x, int y) {
   return Shade(Terracotta, v, x, y);
 }
 
-// Cracks in the ice: random walks that wrap around the texture, drawn two texels wide.
+// Cracks in the ice: wandering lines that wrap around the texture, with
+// shorter branches; a crack is two texels wide and lit along one side.
 struct CrackMap {
   uint8_t depth[S][S] = {};  // 0 none, 2 crack, 1 its lit edge
 };
 
+// Unit vectors of 32 directions in 8.8 fixed point.
+constexpr int DirX[32] = {256, 251, 237, 213, 181, 142, 98, 50, 0, -50, -98, -142, -181, -213, -237, -251,
+                          -256, -251, -237, -213, -181, -142, -98, -50, 0, 50, 98, 142, 181, 213, 237, 251};
+constexpr int DirY[32] = {0, 50, 98, 142, 181, 213, 237, 251, 256, 251, 237, 213, 181, 142, 98, 50,
+                          0, -50, -98, -142, -181, -213, -237, -251, -256, -251, -237, -213, -181, -142, -98, -50};
+
+void Crack(CrackMap& m, int x, int y, int dir, int length, uint32_t seed, int depth) {
+  // Positions in 8.8 fixed point.
+  int fx = x * 256, fy = y * 256;
+  for (int s = 0; s < length; ++s) {
+    int turn = HashByte(s, depth, seed);
+    if (turn < 40) dir = (dir + 1) & 31;
+    else if (turn > 215) dir = (dir + 31) & 31;
+    fx += DirX[dir];
+    fy += DirY[dir];
+    int px = fx >> 8, py = fy >> 8;
+    for (int oy = 0; oy < 2; ++oy)
+      for (int ox = 0; ox < 2; ++ox) m.depth[Wrap(py + oy, S)][Wrap(px + ox, S)] = 2;
+    uint8_t& lit = m.depth[Wrap(py + 2, S)][Wrap(px + 1, S)];
+    if (lit == 0) lit = 1;
+    if (depth < 2 && HashByte(s, depth + 7, seed) < 6)
+      Crack(m, px, py, (dir + (turn & 1 ? 5 : 27)) & 31, length / 3, seed * 31u + static_cast<uint32_t>(s),
+            depth + 1);
+  }
+}
+
 CrackMap MakeCracks() {
   CrackMap m;
-  auto mark = [&](int x, int y, uint8_t v) {
-    uint8_t& d = m.depth[Wrap(y, S)][Wrap(x, S)];
-    if (v > d) d = v;
-  };
-  for (int c = 0; c < 7; ++c) {
-    int x = HashByte(c, 0, 71) / 2 * 2, y = HashByte(c, 1, 71) / 2 * 2;
-    int dir = HashByte(c, 2, 71) % 8;
-    int length = 40 + HashByte(c, 3, 71) / 3;
-    static constexpr int Dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, Dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    for (int s = 0; s < length; ++s) {
-      int turn = HashByte(c, s, 72);
-      if (turn < 50) dir = (dir + 1) % 8;
-      else if (turn > 205) dir = (dir + 7) % 8;
-      x += Dx[dir];
-      y += Dy[dir];
-      for (int oy = 0; oy < 2; ++oy)
-        for (int ox = 0; ox < 2; ++ox) mark(x + ox, y + oy, 2);
-      mark(x + 2, y + 2, 1);
-      // Branches.
-      if (HashByte(c, s, 73) < 8) {
-        int bx = x, by = y, bd = (dir + (turn & 1 ? 2 : 6)) % 8;
-        for (int b = 0; b < 14; ++b) {
-          bx += Dx[bd];
-          by += Dy[bd];
-          mark(bx, by, 2);
-          mark(bx + 1, by, 2);
-          mark(bx, by + 1, 2);
-        }
-      }
-    }
-  }
+  for (int c = 0; c < 4; ++c)
+    Crack(m, HashByte(c, 0, 71) / 2, HashByte(c, 1, 71) / 2, HashByte(c, 2, 71) & 31,
+          60 + HashByte(c, 3, 71) / 3, 72u + static_cast<uint32_t>(c), 0);
   return m;
 }
 
@@ -336,8 +335,8 @@ uint8_t IceTexel(int x, int y) {
   // Air bubbles under the surface: small dark rings.
   if (ValueNoise(x, y, 4, 4, S, 77) > 236) v -= 30;
   uint8_t c = cracks.depth[y][x];
-  if (c == 2) v = 70 + Grain(x, y, 78, 12);
-  else if (c == 1) v += 40;
+  if (c == 2) v = 112 + Grain(x, y, 78, 12);
+  else if (c == 1) v += 50;
   return Shade(Ice, v, x, y);
 }
 

@@ -29,6 +29,11 @@ const std::map<std::string, Command>& Commands() {
        {qvn::tool::Assets,
         "assets DIR\n"
         "      write the default data set (level, palette, textures, background) into DIR"}},
+      {"picture",
+       {qvn::tool::Picture,
+        "picture import IN.png --palette PAL -o OUT.VGA | "
+        "picture export IN.VGA --palette PAL -o OUT.png\n"
+        "      convert between PNG images and picture files"}},
   };
   return commands;
 }
