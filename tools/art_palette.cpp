@@ -41,7 +41,7 @@ std::vector<uint8_t> MakePalette() {
   FillRamp(dac, Wood, {{0, 5, 2, 1}, {12, 22, 11, 4}, {24, 40, 24, 11}, {31, 53, 37, 21}});
   FillRamp(dac, Steel, {{0, 3, 4, 7}, {8, 23, 27, 33}, {15, 55, 58, 63}});
   // Entry 165 is the flat floor colour: a mid terracotta.
-  FillRamp(dac, Terracotta, {{0, 13, 6, 4}, {5, 31, 15, 9}, {15, 58, 40, 28}});
+  FillRamp(dac, Terracotta, {{0, 13, 6, 4}, {5, 34, 17, 10}, {15, 58, 40, 28}});
   FillRamp(dac, Ice, {{0, 6, 12, 22}, {12, 26, 40, 52}, {24, 47, 57, 62}, {31, 62, 63, 63}});
   FillRamp(dac, Paint, {{0, 2, 6, 4}, {8, 10, 26, 18}, {15, 32, 50, 38}});
   FillRamp(dac, Brass, {{0, 10, 6, 1}, {8, 40, 28, 8}, {13, 58, 48, 20}, {15, 63, 60, 44}});
