@@ -27,7 +27,7 @@ inline int HashByte(int x, int y, uint32_t seed) {
 inline int Wrap(int v, int period) { return ((v % period) + period) % period; }
 
 // Smooth value noise, 0..255, lattice every cellW x cellH pixels, repeating
-// every `period` pixels on both axes (a multiple of both cell sizes).
+// every `period` pixels on both axes; `period` must be a multiple of both cell sizes.
 inline int ValueNoise(int x, int y, int cellW, int cellH, int period, uint32_t seed) {
   x = Wrap(x, period);
   y = Wrap(y, period);

@@ -112,7 +112,7 @@ uint8_t StoneTexel(int x, int y) {
   // A crack across some blocks.
   if (id % 3 == 0) {
     int cx = left + (right - left) * (HashByte(block, row, 28) % 64 + 32) / 128;
-    int wobble = (ValueNoise(x, y, 4, 6, S, 29) - 128) / 24;
+    int wobble = (ValueNoise(x, y, 4, 8, S, 29) - 128) / 24;
     if (std::abs(sx - cx - (y - top) / 2 + wobble) <= 1 && dt > 4 && db > 10) v = 40;
   }
   return Shade(Slate, v, x, y);
@@ -234,7 +234,7 @@ uint8_t DoorTexel(int x, int y) {
     return Shade(Brass, 130 + (y == 88 ? 70 : 0) + (x == 12 ? 40 : 0) - (x == 21 || y == 102 ? 60 : 0), x, y);
   }
   // The painted leaf, with vertical brush strokes and worn paint near the handle.
-  int v = 150 + (ValueNoise(x, y, 2, 24, S, 52) - 128) / 6 + Grain(x, y, 53, 6);
+  int v = 150 + (ValueNoise(x, y, 2, 32, S, 52) - 128) / 6 + Grain(x, y, 53, 6);
   int wear = ValueNoise(x, y, 8, 8, S, 54);
   if (x < 34 && y > 40 && y < 100 && wear > 205) return Shade(Steel, 100 + Grain(x, y, 55, 20), x, y);
   // Two sunk panels, top and bottom, lit from the upper left.
@@ -344,26 +344,25 @@ uint8_t IceTexel(int x, int y) {
 uint8_t CeilingTexel(int x, int y) {
   int ex = std::min(x, S - 1 - x), ey = std::min(y, S - 1 - y);
   int edge = std::min(ex, ey);
-  int v = 110 + (Fractal(x, y, 32, 4, S, 81) - 128) / 4 + Grain(x, y, 82, 6);
-  if (edge < 12) {
-    v += 40;  // beams
-    if (edge == 0 || edge == 1) v -= 40;  // the joint between two beams
-    if (edge >= 10) v -= 30;
-  } else if (edge < 20) {
-    // Stepped sides of the coffer, as if lit from the middle of the room.
-    int step = (edge - 12) / 4;
-    v += step == 0 ? -10 : -40;
-    if (ex < ey) v -= 12;
+  int v = 92 + (Fractal(x, y, 32, 4, S, 81) - 128) / 5 + Grain(x, y, 82, 5);
+  if (edge < 10) {
+    v += 22;  // beams
+    if (edge <= 1) v -= 34;  // the joint between two beams
+    if (edge >= 8) v -= 16;
+  } else if (edge < 18) {
+    // Stepped sides of the coffer, lit from the middle of the room.
+    v += (edge - 10) / 4 == 0 ? -12 : -26;
+    if (ex < ey) v -= 8;
   } else {
-    v -= 36;  // the coffer's face, in shadow
+    v -= 18;  // the coffer's face
     int dx = x - 64, dy = y - 64;
     int d = ISqrt(dx * dx + dy * dy);
-    // A plaster rosette: rings and petals.
-    if (d < 18) {
+    // A plaster rosette: a boss, a ring, petals.
+    if (d < 16) {
       int petal = (std::abs(dx) + std::abs(dy)) % 8;
-      v += d < 5 ? 70 - d * 6 : (d < 7 ? -20 : (petal < 4 ? 30 : 6) - (d > 15 ? 20 : 0));
-    } else if (d < 22) {
-      v += (d % 4 < 2) ? 16 : -8;
+      v += d < 5 ? 50 - d * 6 : (d < 7 ? -18 : (petal < 4 ? 22 : 4) - (d > 13 ? 14 : 0));
+    } else if (d < 20) {
+      v += (d % 4 < 2) ? 12 : -6;
     }
   }
   return Shade(Plaster, v, x, y);
