@@ -2,6 +2,7 @@
 // ground rules, and the program running on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -110,7 +111,12 @@ TEST(Assets, TexturesAreDistinctPicturesAndTheViewWindowIsLeftToTheRenderers) {
     tool::IndexedPicture t = art::MakeTexture(slot);
     ASSERT_EQ(t.pixels.size(), 128u * 128u);
     colours.emplace_back(t.pixels.begin(), t.pixels.end());
-    EXPECT_GE(colours.back().size(), 8u) << "slot " << slot << " is nearly flat";
+    // Not flat: several shades, none covering a large part of the texture.
+    EXPECT_GE(colours.back().size(), 6u) << "slot " << slot;
+    size_t most = 0;
+    for (uint8_t c : colours.back())
+      most = std::max(most, static_cast<size_t>(std::count(t.pixels.begin(), t.pixels.end(), c)));
+    EXPECT_LT(most * 100, t.pixels.size() * 40) << "slot " << slot << " is nearly flat";
     EXPECT_EQ(colours.back().count(art::Black), slot == 5 ? 1u : 0u) << "slot " << slot;  // the keyhole
   }
   // The four walls are drawn from different ramps: no texture shares most of its colours with another.
