@@ -102,9 +102,11 @@ TEST(PictureTool, RejectsBadPalettesPicturesAndImages) {
       {{"turn", "cut.vga"}, 2, "unknown picture command 'turn'"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
     std::vector<std::string> args = {"picture"};
     args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& a : args) shown += " " + a;
+    SCOPED_TRACE(shown);
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
