@@ -9,6 +9,17 @@
 
 namespace qvn::test {
 
+LevelMapRecord ShowcaseLevel() {
+  LevelMapRecord level = ClosedLevel();
+  for (int x = 4; x <= 11; ++x) Cell(level, x, 3) = 2;
+  Cell(level, 7, 3) = 5;
+  Cell(level, 10, 8) = 3;
+  Cell(level, 4, 8) = 4;
+  Cell(level, 12, 6) = Cell(level, 12, 7) = 7;
+  Cell(level, 3, 12) = 6;
+  return level;
+}
+
 Maze::Maze(const LevelMapRecord& level) {
   platform = InstallHeadless(".");
   InitAngleConstants();

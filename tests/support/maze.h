@@ -12,6 +12,11 @@
 
 namespace qvn::test {
 
+// The closed level with a small furnished room around the start cell (7, 6):
+// a wall of code 2 along row 3 with a door at (7, 3), pillars of codes 3 and
+// 4, and a block of code 7.
+LevelMapRecord ShowcaseLevel();
+
 class Maze {
  public:
   explicit Maze(const LevelMapRecord& level = ClosedLevel());
