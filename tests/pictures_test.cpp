@@ -186,9 +186,11 @@ TEST(StartUpLoading, BackgroundOverTexturesAndEntry255Black) {
   ASSERT_EQ(firstFrame.size(), static_cast<size_t>(PageSize));
   // Outside the view window the page is the background.
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (x < 7 || x > 224 || y < 8 || y > 190)
+    for (int x = 0; x < 320; ++x) {
+      if (x < 7 || x > 224 || y < 8 || y > 190) {
         ASSERT_EQ(firstFrame[y * 320 + x], test::BackgroundPixel(x, y)) << x << "," << y;
+      }
+    }
 }
 
 }  // namespace

@@ -73,7 +73,11 @@ int Play(const Args& args) {
   if (!o.record.empty()) {
     std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
     out << FormatKeyScript(platform->Recorded());
-    if (!out) std::fprintf(stderr, "qvntool play: %s: cannot write the recording\n", o.record.c_str());
+    if (!out) {
+      std::fprintf(stderr, "qvntool play: %s: cannot write the recording\n", o.record.c_str());
+      // A run whose recording was lost did not do what was asked.
+      if (code == 0) code = 1;
+    }
   }
   InstallPlatform(nullptr);
   return code;

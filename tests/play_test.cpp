@@ -1,0 +1,120 @@
+// qvntool play as a user runs it: the real program in a directory of data
+// files, driven by a key script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/key_script.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/test_data.h"
+
+namespace qvn {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  test::Bytes bytes = test::ReadBytes(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+  test::WriteBytes(file, test::Bytes(text.begin(), text.end()));
+}
+
+TEST(Play, RunsTheProgramWithTraceDumpAndRecording) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  WriteText(dir / "keys.txt", "# Esc after the third frame\n3 1\n");
+  test::ToolRun run = test::RunTool(
+      QVNTOOL_PATH,
+      {"play", "--headless", "--demo", "keys.txt", "--trace", "t.txt", "--dump", "frames",
+       "--record", "rec.txt"},
+      dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\n3 frames rendered...\n"), std::string::npos) << run.out;
+
+  std::vector<std::string> trace = Lines(ReadText(dir / "t.txt"));
+  ASSERT_EQ(trace.size(), 3u);
+  for (size_t i = 0; i < trace.size(); ++i) {
+    std::istringstream fields(trace[i]);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    ASSERT_EQ(f.size(), 14u) << trace[i];  // no door records in an empty maze
+    EXPECT_EQ(f[0], std::to_string(i + 1));
+    EXPECT_EQ(f[10], "6") << "floor texture";
+  }
+
+  for (const char* frame : {"000001.raw", "000002.raw", "000003.raw"})
+    EXPECT_EQ(test::ReadBytes(dir / "frames" / frame).size(), 64000u) << frame;
+  EXPECT_FALSE(std::filesystem::exists(dir / "frames" / "000004.raw"));
+  test::Bytes page = test::ReadBytes(dir / "frames" / "000001.raw");
+  EXPECT_EQ(page[0], test::BackgroundPixel(0, 0));
+  EXPECT_EQ(page[199 * 320 + 319], test::BackgroundPixel(319, 199));
+  test::Bytes dac = test::ReadBytes(dir / "frames" / "palette.dac");
+  test::Bytes expected = test::PaletteBytes();
+  expected[765] = expected[766] = expected[767] = 0;  // entry 255 is set to black
+  EXPECT_EQ(dac, expected);
+
+  KeyScript recorded = LoadKeyScript(dir / "rec.txt");
+  EXPECT_EQ(recorded.events, (std::vector<KeyEvent>{{3, ScanEscPress}}));
+}
+
+TEST(Play, EndsOneFrameAfterTheLastScriptedFrameWithoutEsc) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  WriteText(dir / "keys.txt", "2 57 185\n");  // Space pressed and released
+  test::ToolRun run =
+      test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--demo", "keys.txt"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\n3 frames rendered...\n"), std::string::npos) << run.out;
+}
+
+TEST(Play, MalformedScriptStopsBeforeAnythingRuns) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  WriteText(dir / "keys.txt", "1 1\n2 300\n");
+  test::ToolRun run = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--demo", "keys.txt", "--trace", "t.txt"}, dir.path());
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.err.find("keys.txt:2"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.txt"));
+}
+
+TEST(Play, ProgramFailuresKeepTheirErrorNumber) {
+  test::TempDir dir;  // no data files at all
+  test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless"}, dir.path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("Runtime error 2: qvntut8.map: file not found"), std::string::npos)
+      << run.err;
+}
+
+TEST(Play, LostRecordingIsAFailure) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  test::ToolRun run = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--record", "no-such-dir/rec.txt"}, dir.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("cannot write the recording"), std::string::npos) << run.err;
+}
+
+TEST(Play, BadCommandLinesAreUsageErrors) {
+  test::TempDir dir;
+  for (std::vector<std::string> args : {std::vector<std::string>{"play", "--bogus"},
+                                        {"play", "--demo"}, {"no-such-command"}}) {
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    EXPECT_EQ(run.exitCode, 2) << args.back();
+    EXPECT_NE(run.err.find("usage"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace qvn
