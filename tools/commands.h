@@ -10,6 +10,7 @@ namespace qvn::tool {
 using Args = std::vector<std::string>;
 
 int Play(const Args& args);
+int Render(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

@@ -21,6 +21,7 @@ const std::map<std::string, Command>& Commands() {
         "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
         "[-- PROGRAM-ARGS]\n"
         "      run the program in the current directory's data files"}},
+      {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;
 }
