@@ -39,6 +39,15 @@ TEST_F(RenderTool, PngIsTheRawPageThroughThePalette) {
   EXPECT_EQ(page[100 * 320 + 300], test::BackgroundPixel(300, 100));
 }
 
+TEST_F(RenderTool, StartPoseIsTheProgramsFirstFrame) {
+  test::ToolRun play = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--dump", "frames"}, dir.path());
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  ASSERT_EQ(Render({"--at", "416,352,976", "-o", "f.raw"}).exitCode, 0);
+  const test::Bytes frame = test::ReadBytes(dir / "frames" / "000001.raw");
+  ASSERT_EQ(frame.size(), 64000u);
+  EXPECT_TRUE(test::ReadBytes(dir / "f.raw") == frame);
+}
+
 TEST_F(RenderTool, FlatAndIcyFloors) {
   ASSERT_EQ(Render({"--at", "416,352,976", "--nofloor", "-o", "flat.raw"}).exitCode, 0);
   test::Bytes flat = test::ReadBytes(dir / "flat.raw");
