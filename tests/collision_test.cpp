@@ -6,9 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "control/keyboard.h"
+#include "control/motion.h"
 #include "control/player.h"
 #include "shell/driver.h"
 #include "shell/level.h"
+#include "tables/angles.h"
 #include "tests/support/test_data.h"
 
 namespace qvn {
@@ -181,6 +184,34 @@ TEST_F(CollisionTest, RecordsTheOldCellAndLeavesTheSpeedsAlone) {
   EXPECT_EQ(Move({416, 384, 0, 0}), (Where{416, 384}));
   EXPECT_EQ(OldCellX, 7);
   EXPECT_EQ(OldCellY, 7);
+}
+
+// On ice a set-back turns the direction of travel to the view, at the speed
+// the slide had: sliding east into a wall while looking south slides on south.
+TEST_F(CollisionTest, IcySlideTurnsToTheViewAtAWall) {
+  InitAngleConstants();
+  Cell(LevelMap, 8, 6) = 1;
+  PlayerX = 436;
+  PlayerY = 352;
+  PlayerAngle = 326;
+  IceHeading = 0;
+  MoveSpeed = 3.0;
+  TurnInput = 0;
+  MoveInput = 0;
+  MoveIcy(StepX, StepY);
+  MovePlayer();
+  EXPECT_EQ(MoveSpeed, 3.0 * 0.99);
+  EXPECT_EQ(PlayerX, 416);
+  EXPECT_EQ(PlayerY, 352);
+  EXPECT_EQ(IceHeading, 326);
+  MoveIcy(StepX, StepY);
+  MovePlayer();
+  EXPECT_EQ(MoveSpeed, 3.0 * 0.99 * 0.99);
+  EXPECT_EQ(StepX, 0);
+  EXPECT_EQ(StepY, 3);
+  EXPECT_EQ(PlayerX, 416);
+  EXPECT_EQ(PlayerY, 355);
+  EXPECT_EQ(IceHeading, 326);
 }
 
 }  // namespace
