@@ -1,11 +1,10 @@
 #include "tests/support/play_run.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/run_tool.h"
 
 namespace qvn::test {
 
@@ -30,8 +29,6 @@ std::string ReadText(const std::filesystem::path& file) {
   return text.str();
 }
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-
 }  // namespace
 
 PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& keys) {
@@ -39,13 +36,11 @@ PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& key
     std::ofstream script(dir / "walk.keys", std::ios::binary | std::ios::trunc);
     script << keys;
   }
-  const std::string command = "cd " + Quoted(dir) + " && " + Quoted(QVNTOOL_PATH) +
-                              " play --headless --demo walk.keys --trace walk.trace" +
-                              " > walk.out 2>&1";
-  const int status = std::system(command.c_str());
+  ToolRun run = RunTool(QVNTOOL_PATH,
+                        {"play", "--headless", "--demo", "walk.keys", "--trace", "walk.trace"}, dir);
   PlayResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.output = ReadText(dir / "walk.out");
+  result.exitCode = run.exitCode;
+  result.output = run.out + run.err;
   std::istringstream lines(ReadText(dir / "walk.trace"));
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) result.trace.push_back(ParseTraceRow(line));
