@@ -25,4 +25,9 @@ extern ColumnHit ColumnHits[ViewColumns];
 
 void CastView(int16_t x, int16_t y, int16_t angle);
 
+// The heights of the columns first + 1 .. end - 2 on the straight line between
+// the exact heights of columns first and end - 1, in 16.16 fixed point; runs of
+// fewer than three columns are left alone. CastView applies it to every run.
+void InterpolateHeights(int first, int end);
+
 }  // namespace qvn

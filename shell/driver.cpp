@@ -68,23 +68,7 @@ void StartUp() {
 
   Sys().SetVideoMode(VideoModeGraphics);
 
-  FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));
-  for (int slot = 1; slot <= TextureSlots; ++slot)
-    Textures[slot] = static_cast<uint8_t*>(AllocateOrStop(TextureBytes));
-
-  LoadPalette("qvntut8.pal");
-  SetDacColor(255, 0, 0, 0);
-
-  for (int slot = 1; slot <= 4; ++slot) {
-    std::string name = TextureName(slot);
-    if (!name.empty()) LoadTexture(name, slot);
-  }
-  LoadTexture("QVNTEX5.VGA", 5);
-  LoadTexture("QVNTEX6.VGA", 6);
-  LoadTexture("QVNTEX7.VGA", 7);
-  LoadTexture("QVNTEX8.VGA", 8);
-
-  LoadPicture("bkg.vga", FrameBuffer, 0, 0);
+  LoadGraphicsData();
 
   DoorCount = 0;
   DoorRequested = false;
@@ -131,6 +115,26 @@ int ShutDown() {
 }
 
 }  // namespace
+
+void LoadGraphicsData() {
+  FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));
+  for (int slot = 1; slot <= TextureSlots; ++slot)
+    Textures[slot] = static_cast<uint8_t*>(AllocateOrStop(TextureBytes));
+
+  LoadPalette("qvntut8.pal");
+  SetDacColor(255, 0, 0, 0);
+
+  for (int slot = 1; slot <= 4; ++slot) {
+    std::string name = TextureName(slot);
+    if (!name.empty()) LoadTexture(name, slot);
+  }
+  LoadTexture("QVNTEX5.VGA", 5);
+  LoadTexture("QVNTEX6.VGA", 6);
+  LoadTexture("QVNTEX7.VGA", 7);
+  LoadTexture("QVNTEX8.VGA", 8);
+
+  LoadPicture("bkg.vga", FrameBuffer, 0, 0);
+}
 
 std::vector<std::string> IntroductionLines() {
   const std::string stars = Spaces(6) + std::string(64, '*');

@@ -24,6 +24,11 @@ struct RunHooks {
 // Runs the whole program on Sys() and returns its exit code.
 int RunProgram(const RunHooks& hooks = {});
 
+// The graphics part of start-up, after the level: allocates the page and the
+// texture blocks, loads the palette (entry 255 black), the textures and the
+// background into the page. Tools use it to start from the same page.
+void LoadGraphicsData();
+
 // Every piece of program state back to zero, as at program start.
 void ResetProgramState();
 

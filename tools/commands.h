@@ -13,6 +13,7 @@ int Play(const Args& args);
 int Map(const Args& args);
 int Assets(const Args& args);
 int Picture(const Args& args);
+int Render(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

@@ -1,0 +1,195 @@
+#include "raycast/tracers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "control/door_table.h"
+#include "tables/angles.h"
+#include "tables/tables.h"
+#include "tests/support/maze.h"
+
+namespace qvn {
+namespace {
+
+struct Hit {
+  uint8_t code;
+  uint16_t x, y;
+  uint8_t tex;
+  uint16_t cellX, cellY;
+  bool operator==(const Hit&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Hit& h) {
+  return os << "code " << int(h.code) << " at (" << h.x << ", " << h.y << ") tex " << int(h.tex)
+            << " cell (" << h.cellX << ", " << h.cellY << ")";
+}
+
+using Tracer = uint8_t (*)(int16_t, int16_t, int16_t, uint16_t&, uint16_t&, uint8_t&, uint16_t&,
+                           uint16_t&);
+
+Hit Trace(Tracer tracer, int x, int y, int angle) {
+  Hit h{};
+  h.code = tracer(int16_t(x), int16_t(y), int16_t(angle), h.x, h.y, h.tex, h.cellX, h.cellY);
+  return h;
+}
+Hit X(int x, int y, int angle) { return Trace(TraceXLines, x, y, angle); }
+Hit Y(int x, int y, int angle) { return Trace(TraceYLines, x, y, angle); }
+
+class TracerTest : public ::testing::Test {
+ protected:
+  test::Maze maze;
+};
+
+TEST_F(TracerTest, WallFacesAndTheirTextureColumns) {
+  maze.Set(10, 6, 3);
+  maze.Set(12, 6, 2);
+  maze.Set(7, 7, 4);
+  // Lines 448 and 512 pass empty cells; line 576 has cell 10 behind it.
+  EXPECT_EQ(X(416, 352, 0), (Hit{3, 576, 352, 64, 10, 6}));
+  // Toward decreasing x the column is mirrored: 128 - 80 rather than 80.
+  EXPECT_EQ(X(800, 360, 651), (Hit{2, 768, 360, 48, 12, 6}));
+  EXPECT_EQ(X(700, 360, 0), (Hit{2, 704, 360, 80, 12, 6}));
+  // A start point on a line going toward decreasing x examines that line first.
+  EXPECT_EQ(X(768, 360, 651), (Hit{2, 768, 360, 48, 12, 6}));
+  // TraceYLines along Angle90 keeps the crossing at x and never mirrors.
+  EXPECT_EQ(Y(416, 352, 326), (Hit{4, 416, 384, 64, 7, 7}));
+  EXPECT_EQ(Y(416, 500, 976), (Hit{4, 416, 448, 64, 7, 7}));
+}
+
+TEST_F(TracerTest, NearlyParallelFirstCrossingIsClampedToZero) {
+  maze.Set(8, 1, 4);
+  // One unit short of Angle90 the first crossing lies far past 6400.
+  EXPECT_EQ(X(416, 352, 325), (Hit{4, 448, 0, 0, 8, 1}));
+}
+
+TEST_F(TracerTest, CornerTieTakesTheLowerNeighbourOnlyPastAngle180) {
+  // The ray runs along y = 384, the edge between rows 6 and 7.
+  maze.Set(10, 6, 2);
+  maze.Set(10, 7, 3);
+  EXPECT_EQ(X(416, 384, 0), (Hit{3, 576, 384, 0, 10, 7}));
+  EXPECT_EQ(X(416, 384, 1302), (Hit{2, 576, 384, 0, 10, 6}));
+  // An empty lower neighbour leaves the cell below the corner.
+  maze.Set(10, 6, 0);
+  EXPECT_EQ(X(416, 384, 1302), (Hit{3, 576, 384, 0, 10, 7}));
+}
+
+TEST_F(TracerTest, CornerTieOfTraceYLinesPrefersTheLowerColumn) {
+  // From (502, 400) at angle 500 the first crossing of y = 448 rounds to x = 448.
+  ASSERT_EQ(std::nearbyint(502 + 48 / TangensTable[500]), 448.0);
+  maze.Set(7, 8, 2);
+  maze.Set(8, 8, 3);
+  EXPECT_EQ(Y(502, 400, 500), (Hit{2, 448, 448, 0, 7, 8}));
+  maze.Set(7, 8, 0);
+  EXPECT_EQ(Y(502, 400, 500), (Hit{3, 448, 448, 0, 8, 8}));
+  // Below Angle90 the rule does not apply: mirror the geometry so the ray
+  // goes toward growing x and meets the same kind of corner.
+  ASSERT_EQ(std::nearbyint(394 + 48 / TangensTable[151]), 448.0);
+  maze.Set(7, 8, 2);
+  EXPECT_EQ(Y(394, 400, 151), (Hit{3, 448, 448, 0, 8, 8}));
+}
+
+TEST_F(TracerTest, DoorsAreMetOnTheirMiddleLine) {
+  maze.Set(10, 6, 5);
+  maze.Set(11, 6, 3);
+  // At rest (no record) the door is shut.
+  EXPECT_EQ(X(416, 352, 0), (Hit{5, 608, 352, 64, 10, 6}));
+
+  struct Case {
+    uint8_t slide;
+    Hit expected;
+  } cases[] = {
+      {32, {5, 608, 352, 32, 10, 6}},  // shifted by the slide
+      {64, {5, 608, 352, 0, 10, 6}},   // exactly at the edge of the opening
+      {68, {3, 640, 352, 64, 11, 6}},   // through the open part, on to line 640
+  };
+  for (const Case& c : cases) {
+    DoorCount = 0;
+    maze.AddDoor(10, 6, c.slide);
+    EXPECT_EQ(X(416, 352, 0), c.expected) << "slide " << int(c.slide);
+    EXPECT_EQ(maze.At(10, 6), 5) << "slide " << int(c.slide);
+  }
+}
+
+TEST_F(TracerTest, DoorMetByTraceYLines) {
+  maze.Set(7, 8, 5);
+  maze.Set(7, 9, 2);
+  EXPECT_EQ(Y(416, 352, 326), (Hit{5, 416, 480, 64, 7, 8}));
+  maze.AddDoor(7, 8, 32);
+  EXPECT_EQ(Y(416, 352, 326), (Hit{5, 416, 480, 32, 7, 8}));
+  Doors[1].Slide = 100;
+  EXPECT_EQ(Y(416, 352, 326), (Hit{2, 416, 512, 64, 7, 9}));
+  EXPECT_EQ(maze.At(7, 8), 5);
+}
+
+TEST_F(TracerTest, TwoOpenDoorsBehindEachOther) {
+  maze.Set(9, 6, 5);
+  maze.Set(10, 6, 5);
+  maze.Set(12, 6, 4);
+  maze.AddDoor(9, 6, 100);
+  maze.AddDoor(10, 6, 68);
+  EXPECT_EQ(X(416, 352, 0), (Hit{4, 704, 352, 64, 12, 6}));
+  EXPECT_EQ(maze.At(9, 6), 5);
+  EXPECT_EQ(maze.At(10, 6), 5);
+  // With no wall behind them the ray leaves the map and still restores both.
+  maze.Set(12, 6, 0);
+  maze.Set(100, 6, 0);
+  EXPECT_EQ(X(416, 352, 0).code, 0);
+  EXPECT_EQ(maze.At(9, 6), 5);
+  EXPECT_EQ(maze.At(10, 6), 5);
+}
+
+TEST_F(TracerTest, ExcludedAndInvalidAnglesFindNothingAndLeaveTheOutputs) {
+  struct Case {
+    Tracer tracer;
+    int angle;
+  } cases[] = {{TraceXLines, 326}, {TraceXLines, 976}, {TraceYLines, 0},   {TraceYLines, 651},
+               {TraceYLines, 1302}, {TraceXLines, -1}, {TraceYLines, 1303}, {TraceXLines, 2000}};
+  for (const Case& c : cases) {
+    Hit h{7, 1, 2, 3, 4, 5};
+    h.code = c.tracer(416, 352, int16_t(c.angle), h.x, h.y, h.tex, h.cellX, h.cellY);
+    EXPECT_EQ(h, (Hit{0, 1, 2, 3, 4, 5})) << c.angle;
+  }
+}
+
+// The nearer of both tracers' hits, as the view cast takes it.
+Hit Nearest(int x, int y, int angle) {
+  const bool xAllowed = angle != Angle90 && angle != Angle270;
+  const bool yAllowed = angle != Angle0 && angle != Angle180 && angle != Angle360;
+  Hit hx = xAllowed ? X(x, y, angle) : Hit{};
+  Hit hy = yAllowed ? Y(x, y, angle) : Hit{};
+  auto dist = [&](const Hit& h) {
+    return h.code ? std::hypot(double(h.x) - x, double(h.y) - y) : 1e9;
+  };
+  return dist(hy) < dist(hx) ? hy : hx;
+}
+
+TEST_F(TracerTest, EveryRayInsideTheEnclosingWallEndsOnIt) {
+  const int starts[][2] = {{416, 352}, {3200, 3200}, {70, 6330}, {6335, 64}};
+  for (const auto& s : starts)
+    for (int a = 0; a <= 1302; ++a) {
+      Hit h = Nearest(s[0], s[1], a);
+      ASSERT_EQ(h.code, 1) << s[0] << "," << s[1] << " angle " << a;
+      EXPECT_TRUE(h.cellX == 1 || h.cellX == 100 || h.cellY == 1 || h.cellY == 100)
+          << s[0] << "," << s[1] << " angle " << a << ": " << h;
+    }
+}
+
+TEST(TracerOpenMap, NothingOutsideTheGridIsRead) {
+  // Without a border the walks reach the lines 0 and 6400 and the tie rule
+  // looks at index 0; the texture names beside the grid must not count.
+  LevelMapRecord level = test::ClosedLevel();
+  std::memset(level.Cells, 0, sizeof level.Cells);
+  test::Maze maze(level);
+  const int starts[][2] = {{416, 352}, {0, 0}, {6399, 6399}, {64, 3200}, {3200, 64}};
+  for (const auto& s : starts)
+    for (int a = 0; a <= 1302; ++a) {
+      Hit hx = X(s[0], s[1], a), hy = Y(s[0], s[1], a);
+      ASSERT_EQ(hx.code, 0) << s[0] << "," << s[1] << " angle " << a << ": " << hx;
+      ASSERT_EQ(hy.code, 0) << s[0] << "," << s[1] << " angle " << a << ": " << hy;
+    }
+}
+
+}  // namespace
+}  // namespace qvn

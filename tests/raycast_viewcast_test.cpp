@@ -1,0 +1,236 @@
+#include "raycast/viewcast.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "control/door_table.h"
+#include "raycast/tracers.h"
+#include "tables/angles.h"
+#include "tables/isqrt.h"
+#include "tables/tables.h"
+#include "tests/support/maze.h"
+
+namespace qvn {
+
+// Found by argument lookup, so outside the unnamed namespace; static keeps them here.
+static bool operator==(const ColumnHit& a, const ColumnHit& b) {
+  return a.HitCode == b.HitCode && a.TexColumn == b.TexColumn && a.Distance == b.Distance &&
+         a.HitCellX == b.HitCellX && a.HitCellY == b.HitCellY && a.Side == b.Side;
+}
+
+static std::ostream& operator<<(std::ostream& os, const ColumnHit& h) {
+  return os << "code " << int(h.HitCode) << " tex " << int(h.TexColumn) << " dist " << h.Distance
+            << " cell (" << h.HitCellX << ", " << h.HitCellY << ") side " << int(h.Side);
+}
+
+namespace {
+
+// What one ray at angle a must give, from the tracers directly (Height aside).
+ColumnHit RayAt(int x, int y, int a) {
+  auto distance = [&](uint16_t hx, uint16_t hy) {
+    return IntSqrt(uint32_t((hx - x) * (hx - x) + (hy - y) * (hy - y)));
+  };
+  ColumnHit fromX{0, 0, NoHitDistance, 0, 0, 0, 1}, fromY{0, 0, NoHitDistance, 0, 0, 0, 2};
+  uint16_t hx, hy;
+  if (a != 326 && a != 976 &&
+      (fromX.HitCode = TraceXLines(x, y, a, hx, hy, fromX.TexColumn, fromX.HitCellX, fromX.HitCellY)))
+    fromX.Distance = distance(hx, hy);
+  if (a != 0 && a != 651 && a != 1302 &&
+      (fromY.HitCode = TraceYLines(x, y, a, hx, hy, fromY.TexColumn, fromY.HitCellX, fromY.HitCellY)))
+    fromY.Distance = distance(hx, hy);
+  return fromY.Distance < fromX.Distance ? fromY : fromX;
+}
+
+int16_t ExactHeight(int c) {
+  uint32_t index = (uint32_t(ColumnHits[c].Distance) * uint32_t(FisheyeTable[c])) >> 10;
+  return HeightTable[std::min<uint32_t>(index, NoHitDistance)];
+}
+
+bool SameFace(int a, int b) {
+  return ColumnHits[a].HitCellX == ColumnHits[b].HitCellX &&
+         ColumnHits[a].HitCellY == ColumnHits[b].HitCellY && ColumnHits[a].Side == ColumnHits[b].Side;
+}
+
+// First columns of the runs of the current ColumnHits.
+std::vector<int> RunFirstColumns() {
+  std::vector<int> firsts;
+  for (int c = 0; c < ViewColumns; ++c)
+    if (c == 0 || !SameFace(c, c - 1)) firsts.push_back(c);
+  return firsts;
+}
+
+// Every height by the rule: exact at both ends of each run and at columns 216
+// and 217, on the 16.16 line between the ends inside.
+void ExpectHeightsByTheRule(const std::string& pose) {
+  std::vector<int> bounds = RunFirstColumns();
+  bounds.push_back(217);  // column 217 is always exact, so the last run ends at 216
+  EXPECT_EQ(ColumnHits[217].Height, ExactHeight(217)) << pose;
+  for (size_t j = 0; j + 1 < bounds.size(); ++j) {
+    const int s = bounds[j], last = bounds[j + 1] - 1;
+    if (last < s) continue;
+    const int16_t hs = ExactHeight(s), hl = ExactHeight(last);
+    EXPECT_EQ(ColumnHits[s].Height, hs) << pose << " column " << s;
+    EXPECT_EQ(ColumnHits[last].Height, hl) << pose << " column " << last;
+    if (last - s < 2) continue;
+    const int32_t step = (int32_t(hl - hs) * 65536) / (last - s);
+    for (int k = s + 1; k < last; ++k)
+      EXPECT_EQ(ColumnHits[k].Height, int16_t((hs * 65536 + (k - s) * step) >> 16))
+          << pose << " column " << k;
+  }
+}
+
+class ViewCastTest : public ::testing::Test {
+ protected:
+  test::Maze maze{test::ShowcaseLevel()};
+};
+
+TEST_F(ViewCastTest, ColumnsLookAlongWrappedAngles) {
+  struct Case {
+    int view, column, ray;
+  } cases[] = {
+      {976, 0, 868},  {976, 108, 976}, {976, 217, 1085}, {50, 0, 1244}, {50, 58, 1302},
+      {50, 59, 1},    {50, 217, 159},  {108, 0, 0},      {108, 1, 1},   {1302, 0, 1194},
+      {1302, 109, 1}, {0, 107, 1301},  {0, 108, 1302},   {0, 109, 1},   {434, 0, 326},
+  };
+  const int poses[][2] = {{416, 352}, {600, 500}};
+  for (const auto& p : poses)
+    for (const Case& c : cases) {
+      CastView(int16_t(p[0]), int16_t(p[1]), int16_t(c.view));
+      EXPECT_EQ(ColumnHits[c.column], RayAt(p[0], p[1], c.ray))
+          << "view " << c.view << " column " << c.column << " from " << p[0] << "," << p[1];
+    }
+}
+
+TEST_F(ViewCastTest, DirectionZeroIsCountedAs1302AfterTheWrap) {
+  // Along y = 384 the corner rule tells angle 0 from 1302.
+  maze.Set(10, 6, 2);
+  maze.Set(10, 7, 3);
+  CastView(416, 384, 108);  // column 0 at angle 0 itself
+  EXPECT_EQ(ColumnHits[0].HitCode, 3);
+  CastView(416, 384, 50);  // column 58 counts up to 1302
+  EXPECT_EQ(ColumnHits[58].HitCode, 2);
+}
+
+TEST_F(ViewCastTest, EqualDistancesGoToTraceXLines) {
+  LevelMap = test::ClosedLevel();
+  maze.Set(11, 5, 2);
+  // Through the corner (640, 320) both tracers meet cell (11, 5) at distance 340.
+  EXPECT_EQ(RayAt(300, 343, 1288).Distance, 340);
+  uint16_t hx, hy, cx, cy;
+  uint8_t tex;
+  ASSERT_EQ(TraceYLines(300, 343, 1288, hx, hy, tex, cx, cy), 2);
+  ASSERT_EQ(IntSqrt(uint32_t((hx - 300) * (hx - 300) + (hy - 343) * (hy - 343))), 340);
+  CastView(300, 343, 1288);
+  EXPECT_EQ(ColumnHits[108].Side, 1);
+  EXPECT_EQ(ColumnHits[108].Distance, 340);
+}
+
+TEST_F(ViewCastTest, OneFaceOverTheWholeView) {
+  // Close in front of the border at y = 64 every ray meets cell (51, 1).
+  CastView(3232, 84, 976);
+  ASSERT_EQ(RunFirstColumns(), std::vector<int>{0});
+  for (int c = 0; c < ViewColumns; ++c) ASSERT_EQ(ColumnHits[c].Side, 2) << c;
+  EXPECT_EQ(ColumnHits[0].Height, ExactHeight(0));
+  EXPECT_EQ(ColumnHits[216].Height, ExactHeight(216));
+  EXPECT_EQ(ColumnHits[217].Height, ExactHeight(217));
+  // Column 108 is nearest; the line from column 0 to 216 does not pass the
+  // table there, so the inner columns are not exact.
+  EXPECT_NE(ColumnHits[108].Height, ExactHeight(108));
+  ExpectHeightsByTheRule("one face");
+}
+
+TEST_F(ViewCastTest, HeightsFollowTheRuleInEveryPose) {
+  struct Pose {
+    int x, y, angle;
+  } poses[] = {{416, 352, 976}, {416, 352, 0},  {416, 352, 326}, {416, 352, 651},
+               {600, 500, 200}, {800, 700, 1200}, {3000, 3000, 500}, {416, 250, 976}};
+  for (const Pose& p : poses) {
+    CastView(int16_t(p.x), int16_t(p.y), int16_t(p.angle));
+    for (int c = 0; c < ViewColumns; ++c) ASSERT_GE(ColumnHits[c].Height, 1);
+    ExpectHeightsByTheRule(std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                           std::to_string(p.angle));
+  }
+}
+
+TEST_F(ViewCastTest, AFaceSplitByADoorGivesTwoRuns) {
+  LevelMap = test::ClosedLevel();
+  maze.Set(51, 3, 5);
+  maze.AddDoor(51, 3, 96);
+  CastView(3150, 305, 976);
+  // The face of (51, 1) shows on both sides of the door's shut part.
+  for (int c : {151, 191, 196, 199}) {
+    ASSERT_EQ(ColumnHits[c].HitCellX, 51) << c;
+    ASSERT_EQ(ColumnHits[c].HitCellY, 1) << c;
+  }
+  for (int c : {192, 195}) ASSERT_EQ(ColumnHits[c].HitCode, 5) << c;
+  std::vector<int> firsts = RunFirstColumns();
+  for (int c : {151, 192, 196, 200}) EXPECT_NE(std::find(firsts.begin(), firsts.end(), c), firsts.end()) << c;
+  // Each side has its own exact ends.
+  for (int c : {151, 191, 196, 199}) EXPECT_EQ(ColumnHits[c].Height, ExactHeight(c)) << c;
+  ExpectHeightsByTheRule("door in front of a face");
+}
+
+TEST_F(ViewCastTest, MoreThanAHundredRunsStillGetEveryHeight) {
+  // A far staircase of cells shows two faces per cell.
+  LevelMap = test::ClosedLevel();
+  for (int x = 20; x <= 99; ++x) maze.Set(x, 120 - x, 2);
+  CastView(100, 100, 163);
+  ASSERT_GT(RunFirstColumns().size(), 100u);
+  ExpectHeightsByTheRule("staircase");
+}
+
+TEST(HeightInterpolation, StraightLineIn16Dot16) {
+  struct Case {
+    int16_t first, last;
+    int16_t inner[4];
+  } cases[] = {
+      {100, 93, {98, 97, 95, 94}},
+      {100, 90, {98, 96, 94, 92}},
+      {93, 100, {94, 95, 97, 98}},
+      {50, 50, {50, 50, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    for (ColumnHit& h : ColumnHits) h.Height = -1;
+    ColumnHits[10].Height = c.first;
+    ColumnHits[15].Height = c.last;
+    InterpolateHeights(10, 16);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(ColumnHits[11 + k].Height, c.inner[k]) << c.first << "->" << c.last;
+    EXPECT_EQ(ColumnHits[10].Height, c.first);
+    EXPECT_EQ(ColumnHits[15].Height, c.last);
+    EXPECT_EQ(ColumnHits[9].Height, -1);
+    EXPECT_EQ(ColumnHits[16].Height, -1);
+  }
+  // Runs of one and two columns are left as they are, as is the empty pair 217, 217.
+  for (ColumnHit& h : ColumnHits) h.Height = 7;
+  InterpolateHeights(20, 22);
+  InterpolateHeights(30, 31);
+  InterpolateHeights(217, 217);
+  for (const ColumnHit& h : ColumnHits) EXPECT_EQ(h.Height, 7);
+}
+
+TEST(ViewCastOpenMap, ColumnsWithoutAWallGetTheSmallestHeight) {
+  LevelMapRecord level = test::ClosedLevel();
+  std::memset(level.Cells, 0, sizeof level.Cells);
+  level.Cells[50][10] = 3;  // one pillar, cell (51, 11)
+  test::Maze maze(level);
+  CastView(3232, 1000, 976);
+  int walls = 0;
+  for (const ColumnHit& h : ColumnHits) {
+    if (h.HitCode == 0) {
+      EXPECT_EQ(h.Distance, NoHitDistance);
+      EXPECT_EQ(h.Height, 1);
+    } else {
+      ++walls;
+      EXPECT_EQ(h.HitCellX, 51);
+    }
+  }
+  EXPECT_GT(walls, 0);
+  EXPECT_LT(walls, ViewColumns);
+  ExpectHeightsByTheRule("open map");
+}
+
+}  // namespace
+}  // namespace qvn

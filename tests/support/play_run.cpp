@@ -1,0 +1,50 @@
+#include "tests/support/play_run.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/run_tool.h"
+
+namespace qvn::test {
+
+TraceRow ParseTraceRow(const std::string& line) {
+  std::istringstream in(line);
+  TraceRow r{};
+  in >> r.frame >> r.x >> r.y >> r.angle >> r.turnSpeed >> r.moveSpeed >> r.stepX >> r.stepY >>
+      r.iceMode >> r.iceHeading >> r.floorTexture >> r.oldCellX >> r.oldCellY >> r.doorCount;
+  if (!in) throw std::runtime_error("malformed trace line: " + line);
+  std::string door;
+  while (in >> door) r.doors.push_back(door);
+  if (r.doors.size() != r.doorCount) throw std::runtime_error("door count mismatch: " + line);
+  return r;
+}
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& keys) {
+  {
+    std::ofstream script(dir / "walk.keys", std::ios::binary | std::ios::trunc);
+    script << keys;
+  }
+  ToolRun run = RunTool(QVNTOOL_PATH,
+                        {"play", "--headless", "--demo", "walk.keys", "--trace", "walk.trace"}, dir);
+  PlayResult result;
+  result.exitCode = run.exitCode;
+  result.output = run.out + run.err;
+  std::istringstream lines(ReadText(dir / "walk.trace"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) result.trace.push_back(ParseTraceRow(line));
+  return result;
+}
+
+}  // namespace qvn::test
