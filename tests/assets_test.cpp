@@ -251,6 +251,33 @@ TEST(DefaultLevel, HasALongHallAndPillars) {
   EXPECT_GE(pillars, 8);
 }
 
+bool InRamp(uint8_t c, art::Ramp r) { return c >= r.first && c < r.first + r.length; }
+
+TEST(Assets, FirstFrameShowsTheDoorBetweenBrickWalls) {
+  test::TempDir dir;
+  ASSERT_EQ(test::RunTool(QVNTOOL_PATH, {"assets", "."}, dir.path()).exitCode, 0);
+  // The start pose: the middle of cell (7, 6), facing smaller y.
+  test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"render", "--at", "416,352,976", "-o", "f.raw"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Bytes page = test::ReadBytes(dir / "f.raw");
+  ASSERT_EQ(page.size(), 64000u);
+  auto ramps = [&](int column, int row, std::initializer_list<art::Ramp> allowed) {
+    uint8_t c = page[row * 320 + column];
+    for (art::Ramp r : allowed)
+      if (InRamp(c, r)) return true;
+    return false;
+  };
+  // The door's painted leaf fills the middle of the view at eye height, brick
+  // and mortar the sides; tiles below, plaster above.
+  for (int column : {100, 116, 132}) EXPECT_TRUE(ramps(column, 100, {art::Paint})) << column;
+  for (int column : {20, 40, 190, 210})
+    EXPECT_TRUE(ramps(column, 100, {art::BrickRed, art::Grey})) << column;
+  for (int column : {30, 116, 200}) {
+    EXPECT_TRUE(ramps(column, 180, {art::Terracotta, art::Slate, art::Grey})) << column;
+    EXPECT_TRUE(ramps(column, 12, {art::Plaster})) << column;
+  }
+}
+
 TEST(Assets, ProgramPlaysTheDefaultDataSetHeadless) {
   test::TempDir dir;
   ASSERT_EQ(test::RunTool(QVNTOOL_PATH, {"assets", "."}, dir.path()).exitCode, 0);
