@@ -325,7 +325,7 @@ CrackMap MakeCracks() {
 // --- Icy floor: pale, glossy, with streaks of reflected light and cracks.
 uint8_t IceTexel(int x, int y) {
   static const CrackMap cracks = MakeCracks();
-  int v = 172 + (Fractal(x, y, 64, 4, S, 74) - 128) / 2;
+  int v = 156 + (Fractal(x, y, 64, 4, S, 74) - 128) / 2;
   // Gloss: broad diagonal bands of light, bent by the noise.
   int band = Wrap(x + y + ValueNoise(x, y, 32, 32, S, 75) / 4, 64);
   int glow = 20 - std::abs(band - 32);
