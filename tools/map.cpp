@@ -10,20 +10,30 @@ namespace qvn::tool {
 
 namespace {
 
-int Compile(const Args& args) {
+// One input file and an optional "-o FILE", in any order.
+struct InOut {
   std::string in, out;
+};
+
+InOut ParseInOut(const Args& args, const char* oneAtATime) {
+  InOut io;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
       if (i + 1 >= args.size()) throw UsageError{"-o needs a file name"};
-      out = args[++i];
+      io.out = args[++i];
     } else if (!args[i].empty() && args[i][0] == '-') {
       throw UsageError{"unknown option '" + args[i] + "'"};
-    } else if (in.empty()) {
-      in = args[i];
+    } else if (io.in.empty()) {
+      io.in = args[i];
     } else {
-      throw UsageError{"one level text at a time"};
+      throw UsageError{oneAtATime};
     }
   }
+  return io;
+}
+
+int Compile(const Args& args) {
+  const auto [in, out] = ParseInOut(args, "one level text at a time");
   if (in.empty() || out.empty()) throw UsageError{"compile needs TEXT and -o MAP"};
   CompiledLevel compiled;
   try {
@@ -39,19 +49,7 @@ int Compile(const Args& args) {
 }
 
 int Show(const Args& args) {
-  std::string in, out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) throw UsageError{"-o needs a file name"};
-      out = args[++i];
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      throw UsageError{"unknown option '" + args[i] + "'"};
-    } else if (in.empty()) {
-      in = args[i];
-    } else {
-      throw UsageError{"one level file at a time"};
-    }
-  }
+  const auto [in, out] = ParseInOut(args, "one level file at a time");
   if (in.empty()) throw UsageError{"show needs a MAP"};
   std::vector<uint8_t> bytes = ReadFileBytes(in);
   if (bytes.size() < static_cast<size_t>(LevelFileSize))
