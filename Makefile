@@ -1,5 +1,7 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
 BUILD ?= build
+# The data set `make run` plays: the default one the build writes, or DATA=DIR.
+DATA ?= $(BUILD)/data
 GENERATOR := Ninja
 
 .PHONY: setup configure build run test sanitize bench clean
@@ -14,7 +16,7 @@ build: configure
 	@cmake --build $(BUILD)
 
 run: build
-	@cd $(BUILD)/data && ../qvntut8 $(ARGS)
+	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
