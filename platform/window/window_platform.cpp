@@ -18,6 +18,24 @@ namespace qvn {
 
 namespace {
 
+// Only drivers that put a window in front of someone: SDL would otherwise
+// fall back to drawing off screen, and play would go on unseen with no way to
+// press a key. A driver named in SDL_VIDEODRIVER is used as asked.
+void ChooseVideoDrivers() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && *asked) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    // Without a compositor to talk to, probing one only prints complaints.
+    if (name == "wayland" && !SDL_getenv("WAYLAND_DISPLAY")) continue;
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  // Nothing at all would mean SDL's own choice; a name that exists nowhere fails cleanly.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
 class WindowPlatform final : public Platform {
  public:
   ~WindowPlatform() override { CloseWindow(); }
@@ -65,6 +83,7 @@ void WindowPlatform::OpenWindow() {
   // Unthrottled, as the program always ran: presenting never waits for the display.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
   window_ = SDL_CreateWindow("qvntut8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
@@ -84,9 +103,8 @@ void WindowPlatform::FailToOpen(const std::string& what) {
   std::string reason = what.empty() ? "no display available" : what;
   for (char& c : reason)
     if (c == '\n' || c == '\r') c = ' ';
-  throw ProgramError(ErrorNoWindow,
-                     "Cannot open a window (" + reason +
-                         "); to run without a display use: qvntool play --headless --demo KEYS");
+  throw ProgramError(ErrorNoWindow, "Cannot open a window: no usable display (SDL: " + reason +
+                                       "). To run without one: qvntool play --headless --demo KEYS");
 }
 
 bool WindowPlatform::CreateTextures() {
