@@ -49,8 +49,9 @@ class PseudoTerminal : public ::testing::Test {
   // (a line-edited read would have been waiting for one) and the wait fails.
   bool WaitReturnsWithin(std::chrono::milliseconds limit, bool discardTypeahead,
                          const std::string& sendMeanwhile = "") {
-    auto wait = std::async(std::launch::async,
-                           [this, discardTypeahead] { WaitForTerminalKey(slave_, discardTypeahead); });
+    auto wait = std::async(std::launch::async, [this, discardTypeahead] {
+      WaitForTerminalKey(slave_, discardTypeahead);
+    });
     if (!sendMeanwhile.empty()) {
       if (wait.wait_for(200ms) == std::future_status::ready) return false;  // did not wait
       Send(master_, sendMeanwhile);

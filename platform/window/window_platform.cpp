@@ -103,8 +103,9 @@ void WindowPlatform::FailToOpen(const std::string& what) {
   std::string reason = what.empty() ? "no display available" : what;
   for (char& c : reason)
     if (c == '\n' || c == '\r') c = ' ';
-  throw ProgramError(ErrorNoWindow, "Cannot open a window: no usable display (SDL: " + reason +
-                                       "). To run without one: qvntool play --headless --demo KEYS");
+  throw ProgramError(ErrorNoWindow,
+                     "Cannot open a window: no usable display (SDL: " + reason +
+                         "). To run without one: qvntool play --headless --demo KEYS");
 }
 
 bool WindowPlatform::CreateTextures() {
