@@ -22,6 +22,7 @@
 #include <vector>
 
 #ifdef QVN_HAVE_X11
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -421,6 +422,14 @@ bool AskToClose(const std::string& display, const std::string& id) {
   return sent;
 }
 
+// Keys held down repeat after `delay` ms, every `interval` ms.
+void SetKeyRepeat(const std::string& display, unsigned delay, unsigned interval) {
+  if (Display* x = XOpenDisplay(display.c_str())) {
+    XkbSetAutoRepeatRate(x, XkbUseCoreKbd, delay, interval);
+    XCloseDisplay(x);
+  }
+}
+
 // Takes the keyboard focus away from every window.
 void DropFocus(const std::string& display) {
   if (Display* x = XOpenDisplay(display.c_str())) {
@@ -445,22 +454,28 @@ TEST_F(WindowRun, ClosingTheWindowEndsPlayWithTheStatistics) {
 #endif
 }
 
-TEST_F(WindowRun, LosingTheFocusReleasesTheHeldKeys) {
+TEST_F(WindowRun, AHeldKeyRepeatsItsPressAndLosingTheFocusReleasesIt) {
 #ifndef QVN_HAVE_X11
   GTEST_SKIP() << "built without the X11 client library; cannot move the focus";
 #else
+  SetKeyRepeat(display_->name(), 100, 40);
   auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string()});
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
-  Tool("xdotool windowfocus --sync " + id + " keydown Left sleep 0.1");
+  Tool("xdotool windowfocus --sync " + id + " keydown Left sleep 0.5");
   DropFocus(display_->name());
   Tool("xdotool sleep 0.1 keyup Left windowfocus --sync " + id + " sleep 0.1 key Escape");
   ASSERT_EQ(program->Finish(10s), 0) << Errors();
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
   std::vector<uint8_t> codes;
   for (const KeyEvent& e : keys.events) codes.push_back(e.code);
-  // Left down, then its release from the focus loss alone, then Esc.
-  const std::vector<uint8_t> expected = {0xE0, 0x4B, 0xE0, 0xCB, 0x01};
+  // Left's press again and again while it is held, then its release from the
+  // focus loss alone (the key came up elsewhere), then Esc.
+  ASSERT_GE(codes.size(), 2u * 3 + 3) << FormatKeyScript(keys);
+  const size_t presses = (codes.size() - 3) / 2;
+  std::vector<uint8_t> expected;
+  for (size_t i = 0; i < presses; ++i) expected.insert(expected.end(), {0xE0, 0x4B});
+  expected.insert(expected.end(), {0xE0, 0xCB, 0x01});
   EXPECT_EQ(codes, expected) << FormatKeyScript(keys);
 #endif
 }
