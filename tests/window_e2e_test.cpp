@@ -64,8 +64,14 @@ class Process {
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
-    if (display) setenv("DISPLAY", display->c_str(), 1);
-    else unsetenv("DISPLAY");
+    if (display) {
+      setenv("DISPLAY", display->c_str(), 1);
+      // The system's GL and D-Bus libraries that SDL loads keep allocations
+      // to the end; in sanitizer builds they are not the program's leaks.
+      setenv("LSAN_OPTIONS", "detect_leaks=0", 0);
+    } else {
+      unsetenv("DISPLAY");
+    }
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     std::vector<char*> args;
