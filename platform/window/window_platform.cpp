@@ -47,8 +47,9 @@ class WindowPlatform final : public Platform {
   }
 
   void ConsoleWaitKey() override {
-    // Keys pressed in the window during play belonged to the program's own
-    // handler; the wait afterwards is for a new key, not for typeahead.
+    // After play, every key of the graphics phase has gone to the program's
+    // handler; what was typed into the terminal meanwhile is no press for
+    // this wait, which waits for a new key.
     WaitForTerminalKey(STDIN_FILENO, windowWasOpen_);
   }
 
