@@ -7,6 +7,10 @@
 
 namespace qvn {
 
+// Exit code when the graphics mode cannot be entered because no window can
+// be opened (no display, or none that SDL can use).
+inline constexpr int ErrorNoWindow = 1;
+
 std::unique_ptr<Platform> MakeWindowPlatform();
 
 }  // namespace qvn

@@ -1,0 +1,91 @@
+#include "platform/window/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+
+namespace qvn {
+
+namespace {
+
+constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What a signal handler needs to give the terminal back; only one wait runs at a time.
+int rawFd = -1;
+termios savedTermios;
+
+void RestoreAndRedeliver(int sig) {
+  if (rawFd >= 0) tcsetattr(rawFd, TCSANOW, &savedTermios);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// Raw mode for the lifetime of the object.
+class RawMode {
+ public:
+  RawMode(int fd, const termios& saved) {
+    savedTermios = saved;
+    rawFd = fd;
+    struct sigaction action {};
+    action.sa_handler = &RestoreAndRedeliver;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(RestoredSignals); ++i)
+      sigaction(RestoredSignals[i], &action, &previous_[i]);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+  }
+  ~RawMode() {
+    tcsetattr(rawFd, TCSANOW, &savedTermios);
+    rawFd = -1;
+    for (size_t i = 0; i < std::size(RestoredSignals); ++i)
+      sigaction(RestoredSignals[i], &previous_[i], nullptr);
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(RestoredSignals)];
+};
+
+// One byte, or nothing at end of input or on an error.
+bool ReadByte(int fd) {
+  unsigned char byte;
+  for (;;) {
+    ssize_t n = read(fd, &byte, 1);
+    if (n >= 0) return n == 1;
+    if (errno != EINTR) return false;
+  }
+}
+
+// The bytes that are already there, without waiting for more.
+void DrainPending(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
+    if (!ReadByte(fd)) return;
+}
+
+}  // namespace
+
+void WaitForTerminalKey(int fd, bool discardTypeahead) {
+  termios saved;
+  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
+    ReadByte(fd);
+    return;
+  }
+  // A background job that reads its terminal is stopped; there is no key to be had.
+  pid_t foreground = tcgetpgrp(fd);
+  if (foreground != -1 && foreground != getpgrp()) return;
+
+  RawMode raw(fd, saved);
+  if (discardTypeahead) DrainPending(fd);
+  if (ReadByte(fd)) DrainPending(fd);  // a cursor key sends a whole escape sequence
+}
+
+}  // namespace qvn

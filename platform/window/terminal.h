@@ -1,0 +1,17 @@
+// Key waits of the text phases, read from the terminal the program was
+// started from.
+#pragma once
+
+namespace qvn {
+
+// Returns after one key typed on `fd`. A terminal is put in raw mode for the
+// wait (no line editing, no echo, Ctrl+C is just a key) and restored
+// afterwards on every path, also when a terminating signal arrives meanwhile;
+// the rest of a key's escape sequence is consumed with it. Anything other than
+// a terminal gives up one byte, and end of input or an error returns at once,
+// as does a terminal whose foreground belongs to another job (reading it
+// would stop the program). With `discardTypeahead` the keys typed before the
+// wait do not count.
+void WaitForTerminalKey(int fd, bool discardTypeahead);
+
+}  // namespace qvn

@@ -1,0 +1,142 @@
+#include "platform/window/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+namespace qvn {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Pending(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+void Send(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// A pseudo-terminal in its default, line-edited and echoing state.
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    ASSERT_TRUE(before_.c_lflag & ICANON);
+    ASSERT_TRUE(before_.c_lflag & ECHO);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+
+  // Starts a wait; if it has not returned within `limit`, a line end frees it
+  // (a line-edited read would have been waiting for one) and the wait fails.
+  bool WaitReturnsWithin(std::chrono::milliseconds limit, bool discardTypeahead,
+                         const std::string& sendMeanwhile = "") {
+    auto wait = std::async(std::launch::async, [this, discardTypeahead] {
+      WaitForTerminalKey(slave_, discardTypeahead);
+    });
+    if (!sendMeanwhile.empty()) {
+      if (wait.wait_for(200ms) == std::future_status::ready) return false;  // did not wait
+      Send(master_, sendMeanwhile);
+    }
+    if (wait.wait_for(limit) == std::future_status::ready) return true;
+    Send(master_, "\n\n");
+    wait.wait();
+    return false;
+  }
+
+  void ExpectRestored() {
+    termios after;
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_oflag, before_.c_oflag);
+    EXPECT_EQ(after.c_cc[VMIN], before_.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before_.c_cc[VTIME]);
+  }
+
+  int master_ = -1, slave_ = -1;
+  termios before_{};
+};
+
+TEST_F(PseudoTerminal, OneKeyWithoutEnterEndsTheWaitUnechoedAndTheModeIsRestored) {
+  EXPECT_TRUE(WaitReturnsWithin(5s, false, "x")) << "the wait needed a whole line";
+  EXPECT_FALSE(Pending(slave_));
+  EXPECT_FALSE(Pending(master_)) << "the key was echoed";
+  ExpectRestored();
+}
+
+TEST_F(PseudoTerminal, ACursorKeysEscapeSequenceIsOneKey) {
+  Send(master_, "\x1b[A");
+  EXPECT_TRUE(WaitReturnsWithin(5s, false));
+  EXPECT_FALSE(Pending(slave_)) << "the rest of the sequence would end the next wait";
+  ExpectRestored();
+}
+
+TEST_F(PseudoTerminal, TypeaheadIsDiscardedWhenAskedAndANewKeyEndsTheWait) {
+  Send(master_, "ab");
+  EXPECT_TRUE(WaitReturnsWithin(5s, true, "c"));
+  EXPECT_FALSE(Pending(slave_));
+  ExpectRestored();
+}
+
+TEST_F(PseudoTerminal, TypeaheadCountsOtherwise) {
+  Send(master_, "a");
+  EXPECT_TRUE(WaitReturnsWithin(5s, false));
+  ExpectRestored();
+}
+
+TEST(TerminalWait, AnythingButATerminalGivesOneByteAndEndOfInputReturns) {
+  struct Case {
+    const char* what;
+    std::string input;
+    bool closeWriter;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"a byte is a key", "ab", false, "b"},
+      {"the last byte, then end of input", "z", true, ""},
+      {"end of input at once", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    Send(p[1], c.input);
+    if (c.closeWriter) close(p[1]);
+    auto wait = std::async(std::launch::async, [&] { WaitForTerminalKey(p[0], false); });
+    const bool returned = wait.wait_for(5s) == std::future_status::ready;
+    if (!c.closeWriter) close(p[1]);  // frees a wait that hangs
+    wait.wait();
+    EXPECT_TRUE(returned);
+    char rest[8];
+    ssize_t n = read(p[0], rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, n > 0 ? n : 0), c.left);
+    close(p[0]);
+  }
+}
+
+TEST(TerminalWait, AClosedInputReturnsAtOnce) {
+  auto wait = std::async(std::launch::async, [] { WaitForTerminalKey(-1, true); });
+  EXPECT_EQ(wait.wait_for(5s), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace qvn

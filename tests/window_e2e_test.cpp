@@ -1,0 +1,512 @@
+// The program in a real window on a virtual X display: what appears on the
+// screen, what the keyboard delivers, and how a run ends. Needs Xvfb, xdotool,
+// xwininfo and ImageMagick's import; skipped with a note when they are missing.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef QVN_HAVE_X11
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#endif
+
+#include "platform/key_script.h"
+#include "tests/support/test_data.h"
+
+namespace qvn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A program started in `dir` with stdin on /dev/null and its output in files.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+          std::optional<std::string> display, const std::filesystem::path& out,
+          const std::filesystem::path& err) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    // The child: only calls that are safe between fork and exec.
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (display) {
+      setenv("DISPLAY", display->c_str(), 1);
+      // The system's GL and D-Bus libraries that SDL loads keep allocations
+      // to the end; in sanitizer builds they are not the program's leaks.
+      setenv("LSAN_OPTIONS", "detect_leaks=0", 0);
+    } else {
+      unsetenv("DISPLAY");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  ~Process() {
+    if (pid_ > 0 && !finished_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+  // The exit code, or nothing when the process had to be killed.
+  std::optional<int> Finish(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        finished_ = true;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool finished_ = false;
+};
+
+// An X server of its own on the first free display, for the life of a test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number once it accepts clients.
+    std::string number;
+    const auto end = Clock::now() + 10s;
+    pollfd p{fds[0], POLLIN, 0};
+    while (Clock::now() < end && poll(&p, 1, 100) >= 0) {
+      if (!(p.revents & (POLLIN | POLLHUP))) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // 8 bits per channel, row by row
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// Binary PPM with 8- or 16-bit samples, as ImageMagick writes it.
+std::optional<Image> ParsePpm(const std::string& data) {
+  std::istringstream in(data);
+  std::string magic;
+  int maxval = 0;
+  Image image;
+  if (!(in >> magic >> image.width >> image.height >> maxval) || magic != "P6" || maxval <= 0 ||
+      maxval > 65535)
+    return std::nullopt;
+  in.get();
+  const size_t samples = static_cast<size_t>(image.width) * image.height * 3;
+  const size_t bytes = maxval > 255 ? 2 : 1;
+  const size_t start = static_cast<size_t>(in.tellg());
+  if (data.size() < start + samples * bytes) return std::nullopt;
+  image.rgb.resize(samples);
+  for (size_t i = 0; i < samples; ++i) {
+    unsigned v = static_cast<uint8_t>(data[start + i * bytes]);
+    if (bytes == 2) v = v << 8 | static_cast<uint8_t>(data[start + i * 2 + 1]);
+    image.rgb[i] = static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
+  }
+  return image;
+}
+
+// Where the 320 x 200 screen should appear in a window: the 4:3 picture.
+struct Placement {
+  int x, y, width, height;
+};
+
+struct Comparison {
+  int mismatches = 0;
+  std::string first;  // the first mismatch, for the failure message
+};
+
+int Widen(uint8_t level) { return (level << 2) | (level >> 4); }
+
+// Every screen pixel, looked up at its centre in the screenshot, against its
+// colour register; the centres are clear of the smoothing between pixels.
+// Where the picture is a whole multiple of the screen's width, every window
+// column of a pixel must show it unblended: the enlargement is sharp.
+// Outside the picture the window must be black.
+Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Placement at,
+                   int tolerance) {
+  Comparison c;
+  auto mismatch = [&](int sx, int sy, const uint8_t* got, const int want[3]) {
+    for (int ch = 0; ch < 3; ++ch)
+      if (std::abs(got[ch] - want[ch]) > tolerance) {
+        if (c.mismatches++ == 0) {
+          std::ostringstream s;
+          s << "at window (" << sx << "," << sy << "): got " << int(got[0]) << "," << int(got[1])
+            << "," << int(got[2]) << " wanted " << want[0] << "," << want[1] << "," << want[2];
+          c.first = s.str();
+        }
+        return;
+      }
+  };
+  const int whole = at.width % ScreenWidth == 0 ? at.width / ScreenWidth : 0;
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const int sy = at.y + static_cast<int>((y + 0.5) * at.height / ScreenHeight);
+      const uint8_t index = frame[y * ScreenWidth + x];
+      const int want[3] = {Widen(dac[index * 3]), Widen(dac[index * 3 + 1]),
+                           Widen(dac[index * 3 + 2])};
+      if (whole) {
+        for (int sx = at.x + x * whole; sx < at.x + (x + 1) * whole; ++sx)
+          mismatch(sx, sy, shot.At(sx, sy), want);
+      } else {
+        const int sx = at.x + static_cast<int>((x + 0.5) * at.width / ScreenWidth);
+        mismatch(sx, sy, shot.At(sx, sy), want);
+      }
+    }
+  const int black[3] = {0, 0, 0};
+  for (int sy = 0; sy < shot.height; sy += 7)
+    for (int sx = 0; sx < shot.width; sx += 7)
+      if (sx < at.x || sx >= at.x + at.width || sy < at.y || sy >= at.y + at.height)
+        mismatch(sx, sy, shot.At(sx, sy), black);
+  return c;
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import"})
+      if (!OnPath(tool))
+        GTEST_SKIP() << tool
+                     << " is not installed (scripts/setup installs it); window tests skipped";
+    display_.emplace();
+    if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start; window tests skipped";
+    WriteDataSet(data_.path());
+  }
+
+  // A tool's standard output, run against the virtual display.
+  std::string Tool(const std::string& command) {
+    const std::string line =
+        "DISPLAY=" + display_->name() + " timeout 10 " + command + " 2>/dev/null";
+    std::FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+
+  std::unique_ptr<Process> Start(const std::vector<std::string>& argv) {
+    return std::make_unique<Process>(argv, data_.path(), display_->name(), data_ / "out.txt",
+                                     data_ / "err.txt");
+  }
+
+  // The program's window once it is on the screen; empty after 10 s without one.
+  std::string FindWindow() {
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      std::istringstream ids(Tool("xdotool search --name '^qvntut8$'"));
+      std::string id;
+      if (ids >> id && Tool("xwininfo -id " + id).find("IsViewable") != std::string::npos)
+        return id;
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  }
+
+  std::pair<int, int> WindowSize(const std::string& id) {
+    const std::string info = Tool("xwininfo -id " + id);
+    std::smatch w, h;
+    std::regex_search(info, w, std::regex("Width: (\\d+)"));
+    std::regex_search(info, h, std::regex("Height: (\\d+)"));
+    if (w.empty() || h.empty()) return {0, 0};
+    return {std::stoi(w[1]), std::stoi(h[1])};
+  }
+
+  // Screenshots until one shows `frame` at `at`, for up to 5 s; the last comparison.
+  Comparison AwaitPicture(const std::string& id, const Bytes& frame, const Bytes& dac, Placement at,
+                          int windowWidth, int windowHeight) {
+    Comparison last{1, "no screenshot of the window size"};
+    const auto end = Clock::now() + 5s;
+    while (Clock::now() < end) {
+      std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
+      if (shot && shot->width == windowWidth && shot->height == windowHeight) {
+        last = Compare(*shot, frame, dac, at, ColourTolerance);
+        if (last.mismatches == 0) break;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return last;
+  }
+
+  std::string Output() { return ReadText(data_ / "out.txt"); }
+  std::string Errors() { return ReadText(data_ / "err.txt"); }
+
+  // The statistics line's frame count; -1 when it is missing.
+  static int FramesRendered(const std::string& output) {
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex("\n(\\d+) frames rendered\\.\\.\\.\n"))) return -1;
+    return std::stoi(m[1]);
+  }
+
+  // Smoothing leaves the centres of screen pixels exact but for rounding.
+  static constexpr int ColourTolerance = 1;
+
+  TempDir data_;
+  std::optional<VirtualDisplay> display_;
+};
+
+TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhenResized) {
+  const std::filesystem::path dump = data_ / "dump";
+  auto program = Start({QVNTOOL_PATH, "play", "--dump", dump.string()});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  EXPECT_EQ(WindowSize(id), std::make_pair(960, 720));
+
+  // Nothing moves while no key is down, so every frame is the first one.
+  auto size = [](const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(file, ec);
+    return ec ? 0 : n;
+  };
+  const auto end = Clock::now() + 5s;
+  while (size(dump / "palette.dac") != 768 && Clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  const Bytes dac = ReadBytes(dump / "palette.dac");
+  const Bytes frame = ReadBytes(dump / "000001.raw");
+  ASSERT_EQ(dac.size(), 768u);
+  ASSERT_EQ(frame.size(), static_cast<size_t>(VideoMemorySize));
+
+  Comparison whole = AwaitPicture(id, frame, dac, {0, 0, 960, 720}, 960, 720);
+  EXPECT_EQ(whole.mismatches, 0) << whole.first;
+
+  // Taller than 4:3: bars above and below, the picture 800 x 600 in between.
+  Tool("xdotool windowmove " + id + " 0 0 windowsize " + id + " 800 800");
+  Comparison boxed = AwaitPicture(id, frame, dac, {0, 100, 800, 600}, 800, 800);
+  EXPECT_EQ(boxed.mismatches, 0) << boxed.first;
+  // Wider: bars left and right.
+  Tool("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1200 600");
+  Comparison pillared = AwaitPicture(id, frame, dac, {200, 0, 800, 600}, 1200, 600);
+  EXPECT_EQ(pillared.mismatches, 0) << pillared.first;
+
+  Tool("xdotool windowfocus --sync " + id + " key Escape");
+  EXPECT_EQ(program->Finish(10s), 0) << Errors();
+  const int frames = FramesRendered(Output());
+  ASSERT_GT(frames, 0) << Output();
+  char last[16];
+  std::snprintf(last, sizeof last, "%06d.raw", frames);
+  EXPECT_EQ(ReadBytes(dump / last), frame) << "the picture compared was not the one on screen";
+}
+
+TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFrame) {
+  auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string(), "--trace",
+                        (data_ / "window-trace.txt").string()});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  Tool("xdotool windowfocus --sync " + id);
+  Tool("xdotool keydown Up sleep 0.2 keyup Up");
+  // Alt+Enter is the window's own (fullscreen); only the Alt reaches the program.
+  Tool("xdotool key alt+Return sleep 0.2 key alt+Return sleep 0.1 key Escape");
+  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  const std::string output = Output();
+  EXPECT_NE(output.find("All done... \nCU in my next tutorial"), std::string::npos) << output;
+  const int frames = FramesRendered(output);
+  ASSERT_GT(frames, 0) << output;
+
+  const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
+  std::vector<KeyEvent> upDown, upUp, esc;
+  std::vector<uint8_t> codes;
+  for (size_t i = 0; i < keys.events.size(); ++i) {
+    const KeyEvent& e = keys.events[i];
+    codes.push_back(e.code);
+    const bool extended = i > 0 && keys.events[i - 1].code == 0xE0;
+    if (extended && e.code == 0x48) upDown.push_back(e);
+    if (extended && e.code == 0xC8) upUp.push_back(e);
+    if (e.code == 0x01) esc.push_back(e);
+  }
+  ASSERT_FALSE(upDown.empty()) << FormatKeyScript(keys);
+  ASSERT_EQ(upUp.size(), 1u) << FormatKeyScript(keys);
+  EXPECT_LT(upDown.front().frame, upUp.front().frame) << "Up was held for no frame";
+  for (uint8_t enter : {0x1C, 0x9C})
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), enter), 0) << FormatKeyScript(keys);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x38), 2) << FormatKeyScript(keys);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xB8), 2) << FormatKeyScript(keys);
+  // The Esc arrived with the last frame: that pass was the last.
+  ASSERT_EQ(esc.size(), 1u);
+  EXPECT_EQ(esc.front().frame, static_cast<uint32_t>(frames));
+
+  Process replay({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
+                  "--trace", (data_ / "headless-trace.txt").string()},
+                 data_.path(), std::nullopt, data_ / "replay-out.txt", data_ / "replay-err.txt");
+  ASSERT_EQ(replay.Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
+  EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
+  const std::string windowTrace = ReadText(data_ / "window-trace.txt");
+  EXPECT_FALSE(windowTrace.empty());
+  EXPECT_TRUE(windowTrace == ReadText(data_ / "headless-trace.txt"))
+      << "the headless replay took another course";
+}
+
+#ifdef QVN_HAVE_X11
+// What a window manager does when the close button is pressed.
+bool AskToClose(const std::string& display, const std::string& id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(id);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+  XCloseDisplay(x);
+  return sent;
+}
+
+// Keys held down repeat after `delay` ms, every `interval` ms.
+void SetKeyRepeat(const std::string& display, unsigned delay, unsigned interval) {
+  if (Display* x = XOpenDisplay(display.c_str())) {
+    XkbSetAutoRepeatRate(x, XkbUseCoreKbd, delay, interval);
+    XCloseDisplay(x);
+  }
+}
+
+// Takes the keyboard focus away from every window.
+void DropFocus(const std::string& display) {
+  if (Display* x = XOpenDisplay(display.c_str())) {
+    XSetInputFocus(x, None, RevertToNone, CurrentTime);
+    XCloseDisplay(x);
+  }
+}
+#endif
+
+TEST_F(WindowRun, ClosingTheWindowEndsPlayWithTheStatistics) {
+#ifndef QVN_HAVE_X11
+  GTEST_SKIP() << "built without the X11 client library; cannot ask the window to close";
+#else
+  auto program = Start({QVNTUT8_PATH});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(AskToClose(display_->name(), id));
+  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  EXPECT_GT(FramesRendered(Output()), 0) << Output();
+  EXPECT_EQ(Errors(), "");
+#endif
+}
+
+TEST_F(WindowRun, AHeldKeyRepeatsItsPressAndLosingTheFocusReleasesIt) {
+#ifndef QVN_HAVE_X11
+  GTEST_SKIP() << "built without the X11 client library; cannot move the focus";
+#else
+  SetKeyRepeat(display_->name(), 100, 40);
+  auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string()});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  Tool("xdotool windowfocus --sync " + id + " keydown Left sleep 0.5");
+  DropFocus(display_->name());
+  Tool("xdotool sleep 0.1 keyup Left windowfocus --sync " + id + " sleep 0.1 key Escape");
+  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
+  std::vector<uint8_t> codes;
+  for (const KeyEvent& e : keys.events) codes.push_back(e.code);
+  // Left's press again and again while it is held, then its release from the
+  // focus loss alone (the key came up elsewhere), then Esc.
+  ASSERT_GE(codes.size(), 2u * 3 + 3) << FormatKeyScript(keys);
+  const size_t presses = (codes.size() - 3) / 2;
+  std::vector<uint8_t> expected;
+  for (size_t i = 0; i < presses; ++i) expected.insert(expected.end(), {0xE0, 0x4B});
+  expected.insert(expected.end(), {0xE0, 0xCB, 0x01});
+  EXPECT_EQ(codes, expected) << FormatKeyScript(keys);
+#endif
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsNonZero) {
+  TempDir data;
+  WriteDataSet(data.path());
+  for (const char* program : {QVNTUT8_PATH, QVNTOOL_PATH}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> argv = {program};
+    if (std::string(program) == QVNTOOL_PATH) argv.push_back("play");
+    Process run(argv, data.path(), std::nullopt, data / "out.txt", data / "err.txt");
+    const std::optional<int> code = run.Finish(30s);
+    ASSERT_TRUE(code.has_value()) << "did not end by itself";
+    EXPECT_EQ(*code, 1);
+    const std::string errors = ReadText(data / "err.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("Cannot open a window"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("qvntool play --headless"), std::string::npos) << errors;
+    // The text phase ran; the graphics phase never began, so no statistics.
+    const std::string output = ReadText(data / "out.txt");
+    EXPECT_NE(output.find("Done calculating tables"), std::string::npos) << output;
+    EXPECT_EQ(output.find("frames rendered"), std::string::npos) << output;
+  }
+}
+
+}  // namespace
+}  // namespace qvn::test
