@@ -34,6 +34,10 @@ const std::map<std::string, Command>& Commands() {
         "picture import IN.png --palette PAL -o OUT.VGA | "
         "picture export IN.VGA --palette PAL -o OUT.png\n"
         "      convert between PNG images and picture files"}},
+      {"bench",
+       {qvn::tool::Bench,
+        "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
+        "      time the drawing of N frames (1000) from a pose (the start), part by part"}},
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;

@@ -1,0 +1,50 @@
+// qvntool bench as a user runs it. Only what it reports is checked, never how
+// fast anything is.
+#include <gtest/gtest.h>
+
+#include "tests/support/run_tool.h"
+#include "tests/support/test_data.h"
+
+namespace qvn {
+namespace {
+
+TEST(BenchTool, ReportsEveryPartOfTheFramesItDrew) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string heading, fill;
+  };
+  const Case cases[] = {
+      {{"--frames", "3"}, "3 frames from 416,352,976 in ", "floor and ceiling"},
+      {{"--frames", "2", "--at", "3000,3000,10", "--nofloor"}, "2 frames from 3000,3000,10 in ",
+       "flat fill"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "bench");
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.heading, 0), 0u) << run.out;
+    for (const std::string& part :
+         {std::string("view cast"), c.fill, std::string("walls"), std::string("copy to video memory")})
+      EXPECT_NE(run.out.find("  " + part + " "), std::string::npos) << part << "\n" << run.out;
+  }
+}
+
+TEST(BenchTool, BadOptionsAndMissingDataAreErrors) {
+  test::TempDir dir;
+  for (std::vector<std::string> args : {std::vector<std::string>{"bench", "--frames", "0"},
+                                        {"bench", "--frames", "12x"}, {"bench", "--at", "1,2"},
+                                        {"bench", "--fast"}}) {
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    EXPECT_EQ(run.exitCode, 2) << args.back();
+    EXPECT_NE(run.err.find("usage: qvntool bench"), std::string::npos) << run.err;
+  }
+  test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"bench"}, dir.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("qvntut8.map: file not found"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace qvn
