@@ -60,8 +60,22 @@ TEST_F(TracerTest, WallFacesAndTheirTextureColumns) {
 
 TEST_F(TracerTest, NearlyParallelFirstCrossingIsClampedToZero) {
   maze.Set(8, 1, 4);
-  // One unit short of Angle90 the first crossing lies far past 6400.
-  EXPECT_EQ(X(416, 352, 325), (Hit{4, 448, 0, 0, 8, 1}));
+  struct Case {
+    Tracer tracer;
+    int angle;
+    Hit expected;
+  } cases[] = {
+      // One unit short of Angle90 the first crossing lies far past 6400.
+      {TraceXLines, 325, {4, 448, 0, 0, 8, 1}},
+      // One unit past Angle270 it lies far below 0; the corner rule then
+      // looks at row 0, outside the grid, which counts as empty.
+      {TraceXLines, 977, {4, 448, 0, 0, 8, 1}},
+      // Along the y lines: one unit past 0 the crossing is far past 6400, one
+      // unit short of Angle180 far below 0 (corner rule on column 0 again).
+      {TraceYLines, 1, {1, 0, 384, 0, 1, 7}},
+      {TraceYLines, 650, {1, 0, 384, 0, 1, 7}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trace(c.tracer, 416, 352, c.angle), c.expected) << c.angle;
 }
 
 TEST_F(TracerTest, CornerTieTakesTheLowerNeighbourOnlyPastAngle180) {
@@ -109,6 +123,43 @@ TEST_F(TracerTest, DoorsAreMetOnTheirMiddleLine) {
     maze.AddDoor(10, 6, c.slide);
     EXPECT_EQ(X(416, 352, 0), c.expected) << "slide " << int(c.slide);
     EXPECT_EQ(maze.At(10, 6), 5) << "slide " << int(c.slide);
+  }
+}
+
+// On a slanted ray the door's point is the unrounded crossing plus half a
+// step, rounded once; rounding the crossing first would miss by one here.
+TEST_F(TracerTest, SlantedRaysMeetDoorsHalfAStepFurther) {
+  struct Case {
+    Tracer tracer;
+    int x, y, angle;
+    int doorX, doorY;
+    uint8_t slide;  // 0: no record
+    Hit expected;
+  } cases[] = {
+      // Crossing of x = 448 at 361.38, step 12.51: 361.38 + 6.25 rounds to 368.
+      {TraceXLines, 400, 352, 40, 8, 6, 0, {5, 480, 368, 96, 8, 6}},
+      {TraceXLines, 400, 352, 40, 8, 6, 32, {5, 480, 368, 64, 8, 6}},
+      // Toward decreasing x, crossing of x = 832 at 356.39, step -15.42:
+      // 348.67 rounds to 349, mirrored to 128 - 58 = 70.
+      {TraceXLines, 847, 360, 700, 13, 6, 0, {5, 800, 349, 70, 13, 6}},
+      {TraceXLines, 847, 360, 700, 13, 6, 32, {5, 800, 349, 38, 13, 6}},
+      // From the high-x side the opening is at the high-y end: 70 < 72 passes,
+      // and the wall behind is met at x = 768, y = 356.39 - 15.42 rounded.
+      {TraceXLines, 847, 360, 700, 13, 6, 72, {3, 768, 341, 86, 12, 6}},
+      // Toward decreasing y, crossing of y = 320 at 377.15, step -73.11:
+      // 340.60 rounds to 341, never mirrored.
+      {TraceYLines, 400, 340, 800, 6, 5, 0, {5, 341, 288, 42, 6, 5}},
+      {TraceYLines, 400, 340, 800, 6, 5, 40, {5, 341, 288, 2, 6, 5}},
+  };
+  for (const Case& c : cases) {
+    LevelMap = test::ClosedLevel();
+    DoorCount = 0;
+    maze.Set(c.doorX, c.doorY, 5);
+    maze.Set(12, 6, 3);
+    if (c.slide != 0) maze.AddDoor(c.doorX, c.doorY, c.slide);
+    EXPECT_EQ(Trace(c.tracer, c.x, c.y, c.angle), c.expected)
+        << c.x << "," << c.y << " angle " << c.angle << " slide " << int(c.slide);
+    EXPECT_EQ(maze.At(c.doorX, c.doorY), 5);
   }
 }
 

@@ -155,6 +155,24 @@ TEST_F(ViewCastTest, HeightsFollowTheRuleInEveryPose) {
   }
 }
 
+TEST_F(ViewCastTest, ARunOfColumn217AloneEndsThePreviousRunAt216) {
+  // Column 217 alone sees the face of (8, 3) across an x line; 216 and the
+  // columns before it see the door cell (7, 3) across a y line.
+  CastView(416, 352, 902);
+  ASSERT_FALSE(SameFace(217, 216));
+  ASSERT_TRUE(SameFace(216, 215) && SameFace(215, 214) && SameFace(214, 213));
+  const std::vector<int> firsts = RunFirstColumns();
+  ASSERT_EQ(firsts.back(), 217);
+  const int s = firsts[firsts.size() - 2];
+  EXPECT_EQ(ColumnHits[217].Height, ExactHeight(217));
+  EXPECT_EQ(ColumnHits[216].Height, ExactHeight(216));
+  EXPECT_EQ(ColumnHits[s].Height, ExactHeight(s));
+  const int32_t step = (int32_t(ExactHeight(216) - ExactHeight(s)) * 65536) / (216 - s);
+  for (int k = s + 1; k < 216; ++k)
+    EXPECT_EQ(ColumnHits[k].Height, int16_t((ExactHeight(s) * 65536 + (k - s) * step) >> 16)) << k;
+  ExpectHeightsByTheRule("column 217 alone");
+}
+
 TEST_F(ViewCastTest, AFaceSplitByADoorGivesTwoRuns) {
   LevelMap = test::ClosedLevel();
   maze.Set(51, 3, 5);
