@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "shell/framebuffer.h"
 #include "tests/support/test_data.h"
@@ -69,6 +70,10 @@ TEST(StatisticsText, ReportsFramesAndRateToTwoDecimals) {
       {3527, 1820, "35.27"},
       {1, 1, "18.20"},
       {2, 3, "12.13"},       // 12.1333...
+      // 18.2 / 8 and 13 * 18.2 / 8 are exact halves in real arithmetic; computed in
+      // extended precision they lie just above and round up, in double just below.
+      {1, 8, "2.28"},
+      {13, 8, "29.58"},
       {1, 0, "0.00"},        // shorter than one tick: no measurable rate
       {0, 5, "0.00"},
   };
@@ -184,18 +189,141 @@ TEST_F(DriverTest, LevelFailuresStopInTextMode) {
     EXPECT_TRUE(platform->modes.empty()) << c.name;
     EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler()) << c.name;
     EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
+    // The tables come before the level, and nothing after it was reached.
+    EXPECT_TRUE(platform->console.ends_with("Done calculating tables...\n")) << c.name;
+    ASSERT_FALSE(platform->calls.empty()) << c.name;
+    EXPECT_TRUE(platform->calls.front().starts_with("open qvntut8.map")) << c.name;
+    for (const std::string& call : platform->calls)
+      EXPECT_TRUE(call.starts_with("open") || call.starts_with("read") || call == "close")
+          << c.name << ": " << call;
     WriteDataSet(dir.path());
   }
 }
 
-TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
-  std::filesystem::remove(dir / "QVNTEX7.VGA");
+// Every file is opened, read in the exact byte counts of its format and closed, in
+// start-up order; the keyboard is taken before the graphics mode and given back after it.
+TEST_F(DriverTest, StartUpAndShutdownUseTheMachineInOrder) {
+  LevelMapRecord level = test::ClosedLevel();
+  level.TextureNames[1][0] = 0;  // entry 2 names no file
+  WriteDataSet(dir.path(), level);
   auto platform = Start();
-  EXPECT_EQ(RunProgram(), 2);
-  EXPECT_EQ(platform->errors, "Runtime error 2: QVNTEX7.VGA: file not found\n");
-  EXPECT_EQ(platform->modes, (std::vector<uint8_t>{VideoModeGraphics, VideoModeText}));
-  EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler());
-  EXPECT_EQ(platform->PresentedFrames(), 0u);
+  EXPECT_EQ(RunProgram(), 0);
+  auto picture = [](std::vector<std::string>& calls, const std::string& name, int rows,
+                    int rowBytes) {
+    calls.insert(calls.end(), {"open " + name, "read 2", "read 2"});
+    calls.insert(calls.end(), rows, "read " + std::to_string(rowBytes));
+    calls.push_back("close");
+  };
+  std::vector<std::string> expected = {"open qvntut8.map", "read 11792", "close",
+                                       "handler isr",      "mode 13h",   "open qvntut8.pal",
+                                       "read 768",         "close"};
+  for (const char* name : {"wall1.vga", "wall3.vga", "wall4.vga", "QVNTEX5.VGA", "QVNTEX6.VGA",
+                           "QVNTEX7.VGA", "QVNTEX8.VGA"})
+    picture(expected, name, 128, 128);
+  picture(expected, "bkg.vga", 1, 64000);  // a full-width picture goes in one read
+  expected.insert(expected.end(), {"mode 03h", "handler default"});
+  EXPECT_EQ(platform->calls, expected);
+}
+
+// From start-up step 8 on, a stop first gives back the keyboard, then the text mode.
+TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+    int code;
+    const char* report;
+    const char* failedCall;
+  } cases[] = {
+      {"missing icy floor", [](const auto& d) { std::filesystem::remove(d / "QVNTEX7.VGA"); },
+       2, "Runtime error 2: QVNTEX7.VGA: file not found\n", "open QVNTEX7.VGA -> 2"},
+      {"missing wall", [](const auto& d) { std::filesystem::remove(d / "wall3.vga"); }, 2,
+       "Runtime error 2: wall3.vga: file not found\n", "open wall3.vga -> 2"},
+      {"short palette",
+       [](const auto& d) {
+         test::Bytes palette = test::PaletteBytes();
+         palette.pop_back();
+         test::WriteBytes(d / "qvntut8.pal", palette);
+       },
+       100, "Runtime error 100: qvntut8.pal: file ends before the bytes to be read\n",
+       "read 768 -> 100"},
+      {"short background",
+       [](const auto& d) {
+         test::Bytes bkg = test::ReadBytes(d / "bkg.vga");
+         bkg.pop_back();
+         test::WriteBytes(d / "bkg.vga", bkg);
+       },
+       100, "Runtime error 100: bkg.vga: file ends before the bytes to be read\n",
+       "read 64000 -> 100"},
+  };
+  for (const Case& c : cases) {
+    WriteDataSet(dir.path());
+    c.damage(dir.path());
+    auto platform = Start();
+    EXPECT_EQ(RunProgram(), c.code) << c.name;
+    EXPECT_EQ(platform->errors, c.report) << c.name;
+    EXPECT_EQ(platform->modes, (std::vector<uint8_t>{VideoModeGraphics, VideoModeText})) << c.name;
+    EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler()) << c.name;
+    EXPECT_EQ(platform->PresentedFrames(), 0u) << c.name;
+    ASSERT_GE(platform->calls.size(), 3u) << c.name;
+    const std::vector<std::string> tail(platform->calls.end() - 3, platform->calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{c.failedCall, "handler default", "mode 03h"}))
+        << c.name;
+    EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(DriverTest, ElapsedTicksAreTakenIn32BitArithmetic) {
+  struct Case {
+    std::vector<uint32_t> ticks;  // before the first frame, after the last
+    int32_t elapsed;
+  } cases[] = {
+      {{1000, 1182}, 182},
+      {{0xFFFFFFF0u, 0x00000010u}, 32},  // the counter wrapped during play
+  };
+  for (const Case& c : cases) {
+    auto platform = Start();
+    platform->ticks = c.ticks;
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ElapsedTicks, c.elapsed);
+    EXPECT_TRUE(platform->console.ends_with(Joined(StatisticsLines(1, c.elapsed))));
+  }
+}
+
+// A door straight ahead of the start position, in reach: Space pressed while loading
+// is dropped; pressed during play it opens the door in that pass, before the doors
+// advance, however often it was pressed.
+TEST_F(DriverTest, SpaceOpensTheDoorAheadOnceInThePassItArrives) {
+  LevelMapRecord level = test::ClosedLevel();
+  test::Cell(level, 7, 5) = 5;
+  struct Case {
+    const char* keys;
+    int doorsAfterFirstPass;
+  } cases[] = {
+      {"0 57\n", 0},
+      {"1 57\n", 1},
+      {"1 57 57 57\n", 1},
+      {"1 57 185 57 185\n", 1},
+      {"0 57\n1 57\n", 1},
+  };
+  for (const Case& c : cases) {
+    WriteDataSet(dir.path(), level);
+    auto platform = Start();
+    platform->SetDemo(ParseKeyScript(c.keys, "keys"));
+    bool checked = false;
+    RunHooks hooks;
+    hooks.afterPass = [&] {
+      if (FrameCount != 1) return;
+      checked = true;
+      ASSERT_EQ(DoorCount, c.doorsAfterFirstPass) << c.keys;
+      if (DoorCount == 1) {
+        EXPECT_EQ(Doors[1].CellX, 7);
+        EXPECT_EQ(Doors[1].CellY, 5);
+        EXPECT_EQ(Doors[1].Slide, 4) << "advanced once in the pass it was opened";
+      }
+    };
+    EXPECT_EQ(RunProgram(hooks), 0);
+    EXPECT_TRUE(checked) << c.keys;
+  }
 }
 
 TEST_F(DriverTest, OutOfMemoryStopsWith203) {
