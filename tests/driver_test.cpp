@@ -191,11 +191,16 @@ TEST_F(DriverTest, LevelFailuresStopInTextMode) {
     EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
     // The tables come before the level, and nothing after it was reached.
     EXPECT_TRUE(platform->console.ends_with("Done calculating tables...\n")) << c.name;
-    ASSERT_FALSE(platform->calls.empty()) << c.name;
-    EXPECT_TRUE(platform->calls.front().starts_with("open qvntut8.map")) << c.name;
-    for (const std::string& call : platform->calls)
+    const std::string intro = Joined(IntroductionLines());
+    ASSERT_GE(platform->calls.size(), 3u) << c.name;
+    EXPECT_EQ(platform->calls[0], "clear at 0") << c.name;
+    EXPECT_EQ(platform->calls[1], "wait key at " + std::to_string(intro.size())) << c.name;
+    EXPECT_TRUE(platform->calls[2].starts_with("open qvntut8.map")) << c.name;
+    for (size_t i = 2; i < platform->calls.size(); ++i) {
+      const std::string& call = platform->calls[i];
       EXPECT_TRUE(call.starts_with("open") || call.starts_with("read") || call == "close")
           << c.name << ": " << call;
+    }
     WriteDataSet(dir.path());
   }
 }
@@ -214,15 +219,28 @@ TEST_F(DriverTest, StartUpAndShutdownUseTheMachineInOrder) {
     calls.insert(calls.end(), rows, "read " + std::to_string(rowBytes));
     calls.push_back("close");
   };
-  std::vector<std::string> expected = {"open qvntut8.map", "read 11792", "close",
+  const std::string intro = Joined(IntroductionLines());
+  std::vector<std::string> expected = {"clear at 0", "wait key at " + std::to_string(intro.size()),
+                                       "open qvntut8.map", "read 11792", "close",
                                        "handler isr",      "mode 13h",   "open qvntut8.pal",
                                        "read 768",         "close"};
   for (const char* name : {"wall1.vga", "wall3.vga", "wall4.vga", "QVNTEX5.VGA", "QVNTEX6.VGA",
                            "QVNTEX7.VGA", "QVNTEX8.VGA"})
     picture(expected, name, 128, 128);
   picture(expected, "bkg.vga", 1, 64000);  // a full-width picture goes in one read
-  expected.insert(expected.end(), {"mode 03h", "handler default"});
+  expected.insert(expected.end(), {"mode 03h", "handler default",
+                                   "wait key at " + std::to_string(platform->console.size())});
   EXPECT_EQ(platform->calls, expected);
+  EXPECT_TRUE(platform->console.ends_with(Joined(StatisticsLines(1, 0))));
+
+  // Tables, then the page, the eight texture blocks in slot order and the palette's buffer.
+  std::vector<size_t> allocated;
+  for (const Platform::BlockEvent& e : platform->BlockLog())
+    if (e.allocated) allocated.push_back(e.size);
+  std::vector<size_t> blocks = {15368, 15368, 15368, 18102, 7684, 7684, 64000};
+  blocks.insert(blocks.end(), 8, 16384);
+  blocks.push_back(768);
+  EXPECT_EQ(allocated, blocks);
 }
 
 // From start-up step 8 on, a stop first gives back the keyboard, then the text mode.

@@ -63,7 +63,8 @@ TEST_F(PicturesTest, PicturesThatDoNotFitAreClippedToThePage) {
   struct Case {
     int width, height, x, y;
   } cases[] = {{50, 30, 300, 190}, {320, 100, 0, 150}, {400, 10, 0, 0},
-               {320, 300, 0, 0},   {5, 5, 0, 198},     {7, 3, 330, 0}};
+               {320, 300, 0, 0},   {5, 5, 0, 198},     {7, 3, 330, 0},
+               {320, 10, 50, 20}};  // full width: x is not used
   for (const Case& c : cases) {
     Bytes memory(PageSize + 2000, 0xAB);
     uint8_t* page = memory.data() + 1000;

@@ -94,6 +94,16 @@ int CapturePlatform::ConsoleWrite(std::string_view text) {
   return 0;
 }
 
+void CapturePlatform::ConsoleClear() {
+  ++clears;
+  calls.push_back("clear at " + std::to_string(console.size()));
+}
+
+void CapturePlatform::ConsoleWaitKey() {
+  calls.push_back("wait key at " + std::to_string(console.size()));
+  Platform::ConsoleWaitKey();
+}
+
 uint32_t CapturePlatform::ReadTicks() {
   if (ticks.empty()) return 0;
   uint32_t t = ticks.front();
