@@ -348,9 +348,11 @@ TEST_F(DriverTest, OutOfMemoryStopsWith203) {
   struct Case {
     size_t available;
     bool graphics;  // whether the failure came after the graphics mode was set
+    const char* lastLine;  // each progress line comes before the work it announces
   } cases[] = {
-      {15368 * 2, false},            // the third table block does not fit
-      {3 * 15368 + 18102 + 2 * 7684 + 1000, true},  // the frame buffer does not fit
+      {15368 * 2, false, "Calculating Tangens table\n"},  // the third table block does not fit
+      {3 * 15368 + 18102 + 7684, false, "Calculating Floor Cosinus Table\n"},
+      {3 * 15368 + 18102 + 2 * 7684 + 1000, true, "Done calculating tables...\n"},  // the page
   };
   for (const Case& c : cases) {
     auto platform = Start();
@@ -358,6 +360,7 @@ TEST_F(DriverTest, OutOfMemoryStopsWith203) {
     EXPECT_EQ(RunProgram(), 203);
     EXPECT_EQ(platform->errors, "Runtime error 203: out of memory\n");
     EXPECT_EQ(!platform->modes.empty(), c.graphics);
+    EXPECT_TRUE(platform->console.ends_with(c.lastLine)) << c.lastLine;
     EXPECT_EQ(platform->VideoMode(), VideoModeText);
     EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler());
   }
