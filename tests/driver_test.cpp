@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "control/door_table.h"
@@ -196,7 +197,8 @@ TEST_F(DriverTest, LevelFailuresStopInTextMode) {
     EXPECT_EQ(platform->calls[0], "clear at 0") << c.name;
     EXPECT_EQ(platform->calls[1], "wait key at " + std::to_string(intro.size())) << c.name;
     EXPECT_TRUE(platform->calls[2].starts_with("open qvntut8.map")) << c.name;
-    for (size_t i = 2; i < platform->calls.size(); ++i) {
+    EXPECT_EQ(platform->calls.back(), "report") << c.name;
+    for (size_t i = 2; i + 1 < platform->calls.size(); ++i) {
       const std::string& call = platform->calls[i];
       EXPECT_TRUE(call.starts_with("open") || call.starts_with("read") || call == "close")
           << c.name << ": " << call;
@@ -210,6 +212,9 @@ TEST_F(DriverTest, LevelFailuresStopInTextMode) {
 TEST_F(DriverTest, StartUpAndShutdownUseTheMachineInOrder) {
   LevelMapRecord level = test::ClosedLevel();
   level.TextureNames[1][0] = 0;  // entry 2 names no file
+  // Entries 5 to 7 are never read, even when they name a file that exists.
+  for (int entry = 5; entry <= 7; ++entry)
+    std::memcpy(level.TextureNames[entry - 1], "\x09wall1.vga", 10);
   WriteDataSet(dir.path(), level);
   auto platform = Start();
   EXPECT_EQ(RunProgram(), 0);
@@ -282,9 +287,10 @@ TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
     EXPECT_EQ(platform->modes, (std::vector<uint8_t>{VideoModeGraphics, VideoModeText})) << c.name;
     EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler()) << c.name;
     EXPECT_EQ(platform->PresentedFrames(), 0u) << c.name;
-    ASSERT_GE(platform->calls.size(), 3u) << c.name;
-    const std::vector<std::string> tail(platform->calls.end() - 3, platform->calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{c.failedCall, "handler default", "mode 03h"}))
+    ASSERT_GE(platform->calls.size(), 4u) << c.name;
+    const std::vector<std::string> tail(platform->calls.end() - 4, platform->calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{c.failedCall, "handler default", "mode 03h",
+                                              "report"}))
         << c.name;
     EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
   }

@@ -57,7 +57,10 @@ class CapturePlatform final : public Platform {
   int ConsoleWrite(std::string_view text) override;
   void ConsoleClear() override;
   void ConsoleWaitKey() override;
-  void ReportError(std::string_view line) override { errors += std::string(line) + "\n"; }
+  void ReportError(std::string_view line) override {
+    errors += std::string(line) + "\n";
+    calls.push_back("report");
+  }
   uint32_t ReadTicks() override;
   void SetVideoMode(uint8_t mode) override;
   KeyHandler SetKeyboardHandler(KeyHandler handler) override;
@@ -72,7 +75,7 @@ class CapturePlatform final : public Platform {
   std::vector<uint32_t> ticks;  // successive ReadTicks results; 0 once used up
   // Mode switches, handler changes and file operations in the order they happened:
   // "mode 13h", "handler isr" / "handler default", "open NAME", "read COUNT", "close",
-  // with " -> ERROR" after a failed one; "clear at N" and "wait key at N" give how many
+  // with " -> ERROR" after a failed one, "report" for an error report; "clear at N" and "wait key at N" give how many
   // bytes had been written to the console by then.
   std::vector<std::string> calls;
 };
