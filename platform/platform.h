@@ -80,7 +80,7 @@ class Platform {
   // acknowledged by the platform after the handler returns.
   KeyHandler KeyboardHandler() const { return handler_.load(); }
   // Installs a handler and returns the previous one.
-  KeyHandler SetKeyboardHandler(KeyHandler handler);
+  virtual KeyHandler SetKeyboardHandler(KeyHandler handler);
   static KeyHandler DefaultKeyboardHandler();
   // Backends call this for every byte the keyboard sends.
   void DeliverScanCode(uint8_t code);
@@ -100,9 +100,9 @@ class Platform {
   // --- Files, relative to the data directory. Names are cut to their first
   // 79 characters. A name that does not exist as written is matched without
   // regard to letter case, as the data files' names mix both.
-  int OpenFile(std::string_view name, int& handle);  // 0 or 2
-  int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
-  int CloseFile(int handle);  // 0
+  virtual int OpenFile(std::string_view name, int& handle);  // 0 or 2
+  virtual int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
+  virtual int CloseFile(int handle);  // 0
   void SetDataDirectory(std::filesystem::path dir) { dataDir_ = std::move(dir); }
   const std::filesystem::path& DataDirectory() const { return dataDir_; }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "shell/framebuffer.h"
 #include "tests/support/test_data.h"
@@ -69,6 +71,10 @@ TEST(StatisticsText, ReportsFramesAndRateToTwoDecimals) {
       {3527, 1820, "35.27"},
       {1, 1, "18.20"},
       {2, 3, "12.13"},       // 12.1333...
+      // 18.2 / 8 and 13 * 18.2 / 8 are exact halves in real arithmetic; computed in
+      // extended precision they lie just above and round up, in double just below.
+      {1, 8, "2.28"},
+      {13, 8, "29.58"},
       {1, 0, "0.00"},        // shorter than one tick: no measurable rate
       {0, 5, "0.00"},
   };
@@ -184,27 +190,175 @@ TEST_F(DriverTest, LevelFailuresStopInTextMode) {
     EXPECT_TRUE(platform->modes.empty()) << c.name;
     EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler()) << c.name;
     EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
+    // The tables come before the level, and nothing after it was reached.
+    EXPECT_TRUE(platform->console.ends_with("Done calculating tables...\n")) << c.name;
+    const std::string intro = Joined(IntroductionLines());
+    ASSERT_GE(platform->calls.size(), 3u) << c.name;
+    EXPECT_EQ(platform->calls[0], "clear at 0") << c.name;
+    EXPECT_EQ(platform->calls[1], "wait key at " + std::to_string(intro.size())) << c.name;
+    EXPECT_TRUE(platform->calls[2].starts_with("open qvntut8.map")) << c.name;
+    EXPECT_EQ(platform->calls.back(), "report") << c.name;
+    for (size_t i = 2; i + 1 < platform->calls.size(); ++i) {
+      const std::string& call = platform->calls[i];
+      EXPECT_TRUE(call.starts_with("open") || call.starts_with("read") || call == "close")
+          << c.name << ": " << call;
+    }
     WriteDataSet(dir.path());
   }
 }
 
-TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
-  std::filesystem::remove(dir / "QVNTEX7.VGA");
+// Every file is opened, read in the exact byte counts of its format and closed, in
+// start-up order; the keyboard is taken before the graphics mode and given back after it.
+TEST_F(DriverTest, StartUpAndShutdownUseTheMachineInOrder) {
+  LevelMapRecord level = test::ClosedLevel();
+  level.TextureNames[1][0] = 0;  // entry 2 names no file
+  // Entries 5 to 7 are never read, even when they name a file that exists.
+  for (int entry = 5; entry <= 7; ++entry)
+    std::memcpy(level.TextureNames[entry - 1], "\x09wall1.vga", 10);
+  WriteDataSet(dir.path(), level);
   auto platform = Start();
-  EXPECT_EQ(RunProgram(), 2);
-  EXPECT_EQ(platform->errors, "Runtime error 2: QVNTEX7.VGA: file not found\n");
-  EXPECT_EQ(platform->modes, (std::vector<uint8_t>{VideoModeGraphics, VideoModeText}));
-  EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler());
-  EXPECT_EQ(platform->PresentedFrames(), 0u);
+  EXPECT_EQ(RunProgram(), 0);
+  auto picture = [](std::vector<std::string>& calls, const std::string& name, int rows,
+                    int rowBytes) {
+    calls.insert(calls.end(), {"open " + name, "read 2", "read 2"});
+    calls.insert(calls.end(), rows, "read " + std::to_string(rowBytes));
+    calls.push_back("close");
+  };
+  const std::string intro = Joined(IntroductionLines());
+  std::vector<std::string> expected = {"clear at 0", "wait key at " + std::to_string(intro.size()),
+                                       "open qvntut8.map", "read 11792", "close",
+                                       "handler isr",      "mode 13h",   "open qvntut8.pal",
+                                       "read 768",         "close"};
+  for (const char* name : {"wall1.vga", "wall3.vga", "wall4.vga", "QVNTEX5.VGA", "QVNTEX6.VGA",
+                           "QVNTEX7.VGA", "QVNTEX8.VGA"})
+    picture(expected, name, 128, 128);
+  picture(expected, "bkg.vga", 1, 64000);  // a full-width picture goes in one read
+  expected.insert(expected.end(), {"mode 03h", "handler default",
+                                   "wait key at " + std::to_string(platform->console.size())});
+  EXPECT_EQ(platform->calls, expected);
+  EXPECT_TRUE(platform->console.ends_with(Joined(StatisticsLines(1, 0))));
+
+  // Tables, then the page, the eight texture blocks in slot order and the palette's buffer.
+  std::vector<size_t> allocated;
+  for (const Platform::BlockEvent& e : platform->BlockLog())
+    if (e.allocated) allocated.push_back(e.size);
+  std::vector<size_t> blocks = {15368, 15368, 15368, 18102, 7684, 7684, 64000};
+  blocks.insert(blocks.end(), 8, 16384);
+  blocks.push_back(768);
+  EXPECT_EQ(allocated, blocks);
+}
+
+// From start-up step 8 on, a stop first gives back the keyboard, then the text mode.
+TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+    int code;
+    const char* report;
+    const char* failedCall;
+  } cases[] = {
+      {"missing icy floor", [](const auto& d) { std::filesystem::remove(d / "QVNTEX7.VGA"); },
+       2, "Runtime error 2: QVNTEX7.VGA: file not found\n", "open QVNTEX7.VGA -> 2"},
+      {"missing wall", [](const auto& d) { std::filesystem::remove(d / "wall3.vga"); }, 2,
+       "Runtime error 2: wall3.vga: file not found\n", "open wall3.vga -> 2"},
+      {"short palette",
+       [](const auto& d) {
+         test::Bytes palette = test::PaletteBytes();
+         palette.pop_back();
+         test::WriteBytes(d / "qvntut8.pal", palette);
+       },
+       100, "Runtime error 100: qvntut8.pal: file ends before the bytes to be read\n",
+       "read 768 -> 100"},
+      {"short background",
+       [](const auto& d) {
+         test::Bytes bkg = test::ReadBytes(d / "bkg.vga");
+         bkg.pop_back();
+         test::WriteBytes(d / "bkg.vga", bkg);
+       },
+       100, "Runtime error 100: bkg.vga: file ends before the bytes to be read\n",
+       "read 64000 -> 100"},
+  };
+  for (const Case& c : cases) {
+    WriteDataSet(dir.path());
+    c.damage(dir.path());
+    auto platform = Start();
+    EXPECT_EQ(RunProgram(), c.code) << c.name;
+    EXPECT_EQ(platform->errors, c.report) << c.name;
+    EXPECT_EQ(platform->modes, (std::vector<uint8_t>{VideoModeGraphics, VideoModeText})) << c.name;
+    EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler()) << c.name;
+    EXPECT_EQ(platform->PresentedFrames(), 0u) << c.name;
+    ASSERT_GE(platform->calls.size(), 4u) << c.name;
+    const std::vector<std::string> tail(platform->calls.end() - 4, platform->calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{c.failedCall, "handler default", "mode 03h",
+                                              "report"}))
+        << c.name;
+    EXPECT_EQ(platform->console.find("frames rendered"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(DriverTest, ElapsedTicksAreTakenIn32BitArithmetic) {
+  struct Case {
+    std::vector<uint32_t> ticks;  // before the first frame, after the last
+    int32_t elapsed;
+  } cases[] = {
+      {{1000, 1182}, 182},
+      {{0xFFFFFFF0u, 0x00000010u}, 32},  // the counter wrapped during play
+  };
+  for (const Case& c : cases) {
+    auto platform = Start();
+    platform->ticks = c.ticks;
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(ElapsedTicks, c.elapsed);
+    EXPECT_TRUE(platform->console.ends_with(Joined(StatisticsLines(1, c.elapsed))));
+  }
+}
+
+// A door straight ahead of the start position, in reach: Space pressed while loading
+// is dropped; pressed during play it opens the door in that pass, before the doors
+// advance, however often it was pressed.
+TEST_F(DriverTest, SpaceOpensTheDoorAheadOnceInThePassItArrives) {
+  LevelMapRecord level = test::ClosedLevel();
+  test::Cell(level, 7, 5) = 5;
+  struct Case {
+    const char* keys;
+    int doorsAfterFirstPass;
+  } cases[] = {
+      {"0 57\n", 0},
+      {"1 57\n", 1},
+      {"1 57 57 57\n", 1},
+      {"1 57 185 57 185\n", 1},
+      {"0 57\n1 57\n", 1},
+  };
+  for (const Case& c : cases) {
+    WriteDataSet(dir.path(), level);
+    auto platform = Start();
+    platform->SetDemo(ParseKeyScript(c.keys, "keys"));
+    bool checked = false;
+    RunHooks hooks;
+    hooks.afterPass = [&] {
+      if (FrameCount != 1) return;
+      checked = true;
+      ASSERT_EQ(DoorCount, c.doorsAfterFirstPass) << c.keys;
+      if (DoorCount == 1) {
+        EXPECT_EQ(Doors[1].CellX, 7);
+        EXPECT_EQ(Doors[1].CellY, 5);
+        EXPECT_EQ(Doors[1].Slide, 4) << "advanced once in the pass it was opened";
+      }
+    };
+    EXPECT_EQ(RunProgram(hooks), 0);
+    EXPECT_TRUE(checked) << c.keys;
+  }
 }
 
 TEST_F(DriverTest, OutOfMemoryStopsWith203) {
   struct Case {
     size_t available;
     bool graphics;  // whether the failure came after the graphics mode was set
+    const char* lastLine;  // each progress line comes before the work it announces
   } cases[] = {
-      {15368 * 2, false},            // the third table block does not fit
-      {3 * 15368 + 18102 + 2 * 7684 + 1000, true},  // the frame buffer does not fit
+      {15368 * 2, false, "Calculating Tangens table\n"},  // the third table block does not fit
+      {3 * 15368 + 18102 + 7684, false, "Calculating Floor Cosinus Table\n"},
+      {3 * 15368 + 18102 + 2 * 7684 + 1000, true, "Done calculating tables...\n"},  // the page
   };
   for (const Case& c : cases) {
     auto platform = Start();
@@ -212,6 +366,7 @@ TEST_F(DriverTest, OutOfMemoryStopsWith203) {
     EXPECT_EQ(RunProgram(), 203);
     EXPECT_EQ(platform->errors, "Runtime error 203: out of memory\n");
     EXPECT_EQ(!platform->modes.empty(), c.graphics);
+    EXPECT_TRUE(platform->console.ends_with(c.lastLine)) << c.lastLine;
     EXPECT_EQ(platform->VideoMode(), VideoModeText);
     EXPECT_EQ(platform->KeyboardHandler(), Platform::DefaultKeyboardHandler());
   }

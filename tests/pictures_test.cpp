@@ -63,7 +63,8 @@ TEST_F(PicturesTest, PicturesThatDoNotFitAreClippedToThePage) {
   struct Case {
     int width, height, x, y;
   } cases[] = {{50, 30, 300, 190}, {320, 100, 0, 150}, {400, 10, 0, 0},
-               {320, 300, 0, 0},   {5, 5, 0, 198},     {7, 3, 330, 0}};
+               {320, 300, 0, 0},   {5, 5, 0, 198},     {7, 3, 330, 0},
+               {320, 10, 50, 20}};  // full width: x is not used
   for (const Case& c : cases) {
     Bytes memory(PageSize + 2000, 0xAB);
     uint8_t* page = memory.data() + 1000;
@@ -170,16 +171,26 @@ TEST(StartUpLoading, BackgroundOverTexturesAndEntry255Black) {
   palette[765] = palette[766] = palette[767] = 40;
   test::WriteBytes(dir / "qvntut8.pal", palette);
   auto platform = test::InstallHeadless(dir.path());
-  platform->SetDemo({});
+  // Walking and turning, on both floors: the frame around the view never changes.
+  platform->SetDemo(ParseKeyScript("1 72 75\n3 23\n5 205 77\n7 200 205\n", "keys"));
   Bytes firstFrame;
+  int framesChecked = 0;
   RunHooks hooks;
   hooks.afterPass = [&] {
     if (FrameCount == 1) firstFrame.assign(platform->VideoMemory(), platform->VideoMemory() + PageSize);
+    const uint8_t* shown = platform->VideoMemory();
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (x < 7 || x > 224 || y < 8 || y > 190)
+          ASSERT_EQ(shown[y * 320 + x], test::BackgroundPixel(x, y))
+              << "frame " << FrameCount << " at " << x << "," << y;
+    ++framesChecked;
     EXPECT_EQ(Textures[1][5 * 128 + 9], test::TexelOf(1, 9, 5));
     EXPECT_EQ(Textures[8][127 * 128 + 127], test::TexelOf(8, 127, 127));
     EXPECT_EQ(std::count(Textures[2], Textures[2] + TextureBytes, 0), TextureBytes);
   };
   EXPECT_EQ(RunProgram(hooks), 0);
+  EXPECT_EQ(framesChecked, 8);
   EXPECT_EQ(platform->errors, "");
   EXPECT_EQ(platform->Dac(255).red + platform->Dac(255).green + platform->Dac(255).blue, 0);
   EXPECT_EQ(platform->Dac(254).red, 254 % 64);

@@ -87,6 +87,39 @@ TEST(CommandLine, FirstArgumentOnlyAndAtMost255Characters) {
 std::vector<uint8_t> seen;
 void Collect(uint8_t code) { seen.push_back(code); }
 
+// The console's key wait only sees presses that arrived while no other handler was in place.
+struct ConsoleProbe final : Platform {
+  using Platform::TakeQueuedKey;
+};
+
+TEST(KeyboardHandler, OnlyThePlatformsOwnHandlerQueuesPressesForTheConsole) {
+  seen.clear();
+  ConsoleProbe p;
+  InstallPlatform(&p);
+  struct Case {
+    std::vector<uint8_t> codes;
+    int queued;
+  } cases[] = {
+      {{0x1C}, 1},                    // a press
+      {{0x1C, 0x9C, 0x39, 0xB9}, 2},  // two presses and their releases
+      {{0xE0, 0x48, 0xE0, 0xC8}, 1},  // a cursor key: the prefix is no key
+      {{0x9C}, 0},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t code : c.codes) p.DeliverScanCode(code);
+    int queued = 0;
+    while (p.TakeQueuedKey()) ++queued;
+    EXPECT_EQ(queued, c.queued) << ::testing::PrintToString(c.codes);
+  }
+  // While a handler of its own is installed, presses go to it alone.
+  KeyHandler previous = p.SetKeyboardHandler(&Collect);
+  EXPECT_EQ(previous, Platform::DefaultKeyboardHandler());
+  p.DeliverScanCode(0x01);
+  EXPECT_EQ(p.SetKeyboardHandler(previous), &Collect);
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x01}));
+  EXPECT_FALSE(p.TakeQueuedKey());
+}
+
 TEST(DemoPlayback, DeliversEachFrameAfterItsPresentationAndRecordsWhatArrived) {
   seen.clear();
   HeadlessPlatform p;

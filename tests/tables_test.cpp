@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "tables/angles.h"
 #include "tables/isqrt.h"
@@ -11,6 +12,18 @@
 
 namespace qvn {
 namespace {
+
+// Element types and sizes that the renderers' fixed-point arithmetic depends on.
+static_assert(std::is_same_v<decltype(FisheyeTable), int16_t[218]>);
+static_assert(std::is_same_v<decltype(FloorInvCosTable), int32_t[218]>);
+static_assert(std::is_same_v<decltype(FloorRowTable), int32_t[201]>);
+static_assert(std::is_same_v<decltype(YNextTable), double*>);
+static_assert(std::is_same_v<decltype(XNextTable), double*>);
+static_assert(std::is_same_v<decltype(TangensTable), double*>);
+static_assert(std::is_same_v<decltype(HeightTable), int16_t*>);
+static_assert(std::is_same_v<decltype(FloorSinusTable), int32_t*>);
+static_assert(std::is_same_v<decltype(FloorCosinusTable), int32_t*>);
+static_assert(std::is_same_v<decltype(FloorAngleBias), const long double>);
 
 TEST(AngleConstants, RoundHalvesToEven) {
   InitAngleConstants();
@@ -62,6 +75,7 @@ TEST_F(TablesTest, Fisheye) {
                                           {102, 1023}, {114, 1023}};
   for (auto [c, v] : expected) EXPECT_EQ(FisheyeTable[c], v) << c;
   for (int c = 0; c <= 216; ++c) EXPECT_EQ(FisheyeTable[c], FisheyeTable[216 - c]) << c;
+  for (int c = 103; c <= 113; ++c) EXPECT_EQ(FisheyeTable[c], 1024) << c;
 }
 
 TEST_F(TablesTest, TracerTablesNearTheAxes) {
@@ -96,6 +110,7 @@ TEST_F(TablesTest, FloorTables) {
   const std::pair<int, int> invCos[] = {{0, 1181},  {102, 1024}, {108, 1024}, {114, 1024},
                                         {215, 1178}, {216, 1181}, {217, 1184}};
   for (auto [c, v] : invCos) EXPECT_EQ(FloorInvCosTable[c], v) << c;
+  for (int c = 102; c <= 114; ++c) EXPECT_EQ(FloorInvCosTable[c], 1024) << c;
   const std::pair<int, int> rows[] = {{99, 5222400}, {101, 5222400}, {102, 2611200},
                                       {109, 580267}, {9, 57389},     {191, 57389},
                                       {8, 56765},    {192, 56765},   {0, 52224},

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "control/keyboard.h"
 #include "shell/driver.h"
 
 namespace qvn::test {
@@ -92,6 +94,16 @@ int CapturePlatform::ConsoleWrite(std::string_view text) {
   return 0;
 }
 
+void CapturePlatform::ConsoleClear() {
+  ++clears;
+  calls.push_back("clear at " + std::to_string(console.size()));
+}
+
+void CapturePlatform::ConsoleWaitKey() {
+  calls.push_back("wait key at " + std::to_string(console.size()));
+  Platform::ConsoleWaitKey();
+}
+
 uint32_t CapturePlatform::ReadTicks() {
   if (ticks.empty()) return 0;
   uint32_t t = ticks.front();
@@ -101,7 +113,41 @@ uint32_t CapturePlatform::ReadTicks() {
 
 void CapturePlatform::SetVideoMode(uint8_t mode) {
   modes.push_back(mode);
+  char text[16];
+  std::snprintf(text, sizeof text, "mode %02Xh", mode);
+  calls.push_back(text);
   Platform::SetVideoMode(mode);
+}
+
+KeyHandler CapturePlatform::SetKeyboardHandler(KeyHandler handler) {
+  calls.push_back(handler == &KeyboardIsr                ? "handler isr"
+                  : handler == DefaultKeyboardHandler() ? "handler default"
+                                                        : "handler other");
+  return Platform::SetKeyboardHandler(handler);
+}
+
+namespace {
+std::string Outcome(std::string call, int err) {
+  return err ? call + " -> " + std::to_string(err) : call;
+}
+}  // namespace
+
+int CapturePlatform::OpenFile(std::string_view name, int& handle) {
+  int err = Platform::OpenFile(name, handle);
+  calls.push_back(Outcome("open " + std::string(name), err));
+  return err;
+}
+
+int CapturePlatform::ReadFile(int handle, void* buffer, size_t count) {
+  int err = Platform::ReadFile(handle, buffer, count);
+  calls.push_back(Outcome("read " + std::to_string(count), err));
+  return err;
+}
+
+int CapturePlatform::CloseFile(int handle) {
+  int err = Platform::CloseFile(handle);
+  calls.push_back(Outcome("close", err));
+  return err;
 }
 
 std::unique_ptr<CapturePlatform> InstallHeadless(const std::filesystem::path& dir,

@@ -55,16 +55,29 @@ void WriteDataSet(const std::filesystem::path& dir, const LevelMapRecord& level 
 class CapturePlatform final : public Platform {
  public:
   int ConsoleWrite(std::string_view text) override;
-  void ConsoleClear() override { ++clears; }
-  void ReportError(std::string_view line) override { errors += std::string(line) + "\n"; }
+  void ConsoleClear() override;
+  void ConsoleWaitKey() override;
+  void ReportError(std::string_view line) override {
+    errors += std::string(line) + "\n";
+    calls.push_back("report");
+  }
   uint32_t ReadTicks() override;
   void SetVideoMode(uint8_t mode) override;
+  KeyHandler SetKeyboardHandler(KeyHandler handler) override;
+  int OpenFile(std::string_view name, int& handle) override;
+  int ReadFile(int handle, void* buffer, size_t count) override;
+  int CloseFile(int handle) override;
 
   std::string console;  // everything written, line breaks included
   std::string errors;   // every error report, one per line
   int clears = 0;
   std::vector<uint8_t> modes;  // every mode set, in order
   std::vector<uint32_t> ticks;  // successive ReadTicks results; 0 once used up
+  // Mode switches, handler changes and file operations in the order they happened:
+  // "mode 13h", "handler isr" / "handler default", "open NAME", "read COUNT", "close",
+  // with " -> ERROR" after a failed one, "report" for an error report; "clear at N" and "wait key at N" give how many
+  // bytes had been written to the console by then.
+  std::vector<std::string> calls;
 };
 
 // A capturing headless platform over `dir`, installed, with all program state reset.
