@@ -180,10 +180,12 @@ TEST(StartUpLoading, BackgroundOverTexturesAndEntry255Black) {
     if (FrameCount == 1) firstFrame.assign(platform->VideoMemory(), platform->VideoMemory() + PageSize);
     const uint8_t* shown = platform->VideoMemory();
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        if (x < 7 || x > 224 || y < 8 || y > 190)
+      for (int x = 0; x < 320; ++x) {
+        if (x < 7 || x > 224 || y < 8 || y > 190) {
           ASSERT_EQ(shown[y * 320 + x], test::BackgroundPixel(x, y))
               << "frame " << FrameCount << " at " << x << "," << y;
+        }
+      }
     ++framesChecked;
     EXPECT_EQ(Textures[1][5 * 128 + 9], test::TexelOf(1, 9, 5));
     EXPECT_EQ(Textures[8][127 * 128 + 127], test::TexelOf(8, 127, 127));

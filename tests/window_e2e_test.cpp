@@ -475,6 +475,9 @@ TEST_F(WindowRun, AHeldKeyRepeatsItsPressAndLosingTheFocusReleasesIt) {
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
   std::vector<uint8_t> codes;
   for (const KeyEvent& e : keys.events) codes.push_back(e.code);
+  // Esc's release is recorded too when it arrives in the same batch of events
+  // as its press, which depends on how fast the loop runs.
+  if (!codes.empty() && codes.back() == 0x81) codes.pop_back();
   // Left's press again and again while it is held, then its release from the
   // focus loss alone (the key came up elsewhere), then Esc.
   ASSERT_GE(codes.size(), 2u * 3 + 3) << FormatKeyScript(keys);
