@@ -44,7 +44,8 @@ RgbImage ReadPng(const std::filesystem::path& file) {
   if (!png_image_begin_read_from_file(&png, file.c_str())) Fail(file, png, "cannot read");
   if (png.width == 0 || png.height == 0 || png.width > MaxSide || png.height > MaxSide)
     Fail(file, png, "image size out of range");
-  // Any colour type and depth comes out as 8-bit RGB; alpha is composed away.
+  // Any colour type and depth comes out as 8-bit RGB; transparent pixels are
+  // laid over black.
   png.format = PNG_FORMAT_RGB;
   RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.rgb.resize(PNG_IMAGE_SIZE(png));
