@@ -3,6 +3,8 @@
 // (and for a picture the next four its position); the rest is the file. Each
 // loader either succeeds with exactly the result the file format defines or
 // stops with a ProgramError of the right number.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,8 +23,23 @@ namespace {
 
 constexpr int PageRows = PageSize / PageWidth;
 
-uint8_t PagePattern(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
-uint8_t TexturePattern(size_t i) { return static_cast<uint8_t>(i * 13 + 1); }
+// A page and a texture whose every byte differs from its neighbours', made once.
+const std::vector<uint8_t>& PatternPage() {
+  static const std::vector<uint8_t> page = [] {
+    std::vector<uint8_t> p(PageSize);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7 + 3);
+    return p;
+  }();
+  return page;
+}
+const std::vector<uint8_t>& PatternTexture() {
+  static const std::vector<uint8_t> texture = [] {
+    std::vector<uint8_t> t(TextureBytes);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>(i * 13 + 1);
+    return t;
+  }();
+  return texture;
+}
 
 struct Picture {
   uint32_t width, height;
@@ -36,23 +53,42 @@ Picture HeaderOf(const uint8_t* file, size_t size) {
   return {w, h, 4 + uint64_t(w) * h};
 }
 
-// The page LoadPicture must leave: `before` with the picture's pixels inside
-// the page written over it. A 320-wide picture starts at column 0 whatever x is.
-// Without all the pixels, only the part outside the picture's rectangle is known;
-// `known` marks it.
-void ExpectedPage(const uint8_t* file, size_t size, uint16_t x, uint16_t y,
-                  std::vector<uint8_t>& page, std::vector<bool>& known) {
-  const Picture p = HeaderOf(file, size);
-  known.assign(PageSize, true);
-  if (size < 4) return;
-  const bool complete = size >= p.needed;
+// The part of the page a picture at (x, y) covers; a 320-wide picture starts
+// at column 0 whatever x is.
+struct Covered {
+  uint32_t top, bottom, left, right;  // rows top..bottom - 1, columns left..right - 1
+};
+
+Covered CoveredBy(const Picture& p, uint16_t x, uint16_t y) {
   const uint32_t left = p.width == 320 ? 0 : x;
-  for (uint64_t r = 0; r < p.height && y + r < PageRows; ++r)
-    for (uint64_t c = 0; c < p.width && left + c < PageWidth; ++c) {
-      const size_t at = static_cast<size_t>((y + r) * PageWidth + left + c);
-      if (complete) page[at] = file[4 + r * p.width + c];
-      else known[at] = false;
+  Covered c;
+  c.top = std::min<uint32_t>(y, PageRows);
+  c.bottom = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(y) + p.height, PageRows));
+  c.left = std::min<uint32_t>(left, PageWidth);
+  c.right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(left) + p.width, PageWidth));
+  return c;
+}
+
+// The page LoadPicture must leave: `before` with the picture's pixels inside
+// the page written over it, when the file holds them all.
+void ExpectPicture(const uint8_t* file, const Picture& p, const Covered& c, uint8_t* page) {
+  for (uint32_t row = c.top; row < c.bottom; ++row)
+    std::memcpy(page + row * PageWidth + c.left, file + 4 + uint64_t(row - c.top) * p.width, c.right - c.left);
+}
+
+// Without all the pixels only the bytes outside the covered part are known.
+bool SameOutside(const uint8_t* a, const uint8_t* b, const Covered& c) {
+  for (uint32_t row = 0; row < PageRows; ++row) {
+    const uint8_t* ra = a + row * PageWidth;
+    const uint8_t* rb = b + row * PageWidth;
+    if (row < c.top || row >= c.bottom || c.left >= c.right) {
+      if (std::memcmp(ra, rb, PageWidth) != 0) return false;
+    } else if (std::memcmp(ra, rb, c.left) != 0 ||
+               std::memcmp(ra + c.right, rb + c.right, PageWidth - c.right) != 0) {
+      return false;
     }
+  }
+  return true;
 }
 
 void CheckStop(const ProgramError& e, int code, const char* what) {
@@ -72,27 +108,30 @@ void FuzzLevel(const uint8_t* file, size_t size) {
     fuzz::Check(size < sizeof LevelMap || aboveEight, "a level of codes 0..8 is refused");
     return;
   }
+  fuzz::CountAccepted();
   fuzz::Check(size >= sizeof LevelMap && !aboveEight, "a short level or one with codes above 8 loads");
   fuzz::Check(std::memcmp(&LevelMap, file, sizeof LevelMap) == 0, "the level is the file's first bytes");
 }
 
 void FuzzPicture(const uint8_t* file, size_t size, uint16_t x, uint16_t y) {
-  std::vector<uint8_t> page(PageSize);
-  for (size_t i = 0; i < page.size(); ++i) page[i] = PagePattern(i);
-  std::vector<uint8_t> expected = page;
-  std::vector<bool> known;
-  ExpectedPage(file, size, x, y, expected, known);
-  const bool complete = size >= HeaderOf(file, size).needed;
+  std::vector<uint8_t> page = PatternPage(), expected = PatternPage();
+  const Picture p = HeaderOf(file, size);
+  const Covered covered = CoveredBy(p, x, y);
+  const bool complete = size >= p.needed;
+  if (complete) ExpectPicture(file, p, covered, expected.data());
   try {
     LoadPicture("fuzz.vga", page.data(), x, y);
   } catch (const ProgramError& e) {
     CheckStop(e, ErrorReadPastEnd, "picture");
     fuzz::Check(!complete, "a complete picture is refused");
   }
-  for (size_t i = 0; i < page.size(); ++i)
-    if (known[i] && page[i] != expected[i])
-      fuzz::Fail("page byte " + std::to_string(i) + " of a picture at (" + std::to_string(x) + ", " +
-                 std::to_string(y) + ") is " + std::to_string(page[i]) + ", not " + std::to_string(expected[i]));
+  if (complete) {
+    fuzz::CountAccepted();
+    fuzz::Check(page == expected, "a picture's pixels inside the page are written and no others");
+  } else {
+    fuzz::Check(SameOutside(page.data(), expected.data(), covered),
+                "a short picture writes nothing outside its place");
+  }
 }
 
 void FuzzPalette(Platform& platform, const uint8_t* file, size_t size) {
@@ -103,6 +142,7 @@ void FuzzPalette(Platform& platform, const uint8_t* file, size_t size) {
     fuzz::Check(size < PaletteFileSize, "a palette of 768 bytes is refused");
     return;
   }
+  fuzz::CountAccepted();
   fuzz::Check(size >= PaletteFileSize, "a short palette loads");
   for (int i = 0; i < 256; ++i) {
     const DacColor c = platform.Dac(static_cast<uint8_t>(i));
@@ -114,12 +154,10 @@ void FuzzPalette(Platform& platform, const uint8_t* file, size_t size) {
 }
 
 void FuzzTexture(const uint8_t* file, size_t size, int slot) {
-  std::vector<uint8_t> page(PageSize), texture(TextureBytes);
-  for (size_t i = 0; i < page.size(); ++i) page[i] = PagePattern(i);
-  for (size_t i = 0; i < texture.size(); ++i) texture[i] = TexturePattern(i);
-  std::vector<uint8_t> expected = page;
-  std::vector<bool> known;
-  ExpectedPage(file, size, 0, 0, expected, known);
+  std::vector<uint8_t> page = PatternPage(), expected = PatternPage(), texture = PatternTexture();
+  const Picture p = HeaderOf(file, size);
+  const bool complete = size >= p.needed;
+  if (complete) ExpectPicture(file, p, CoveredBy(p, 0, 0), expected.data());
   FrameBuffer = page.data();
   Textures[slot] = texture.data();
   bool loaded = true;
@@ -131,15 +169,16 @@ void FuzzTexture(const uint8_t* file, size_t size, int slot) {
   }
   FrameBuffer = nullptr;
   Textures[slot] = nullptr;
-  fuzz::Check(loaded == (size >= HeaderOf(file, size).needed), "a texture loads exactly when its picture is complete");
+  fuzz::Check(loaded == complete, "a texture loads exactly when its picture is complete");
+  if (!loaded) {
+    fuzz::Check(texture == PatternTexture(), "a texture whose picture fails is left as it was");
+    return;
+  }
+  fuzz::CountAccepted();
   for (int ty = 0; ty < TextureSize; ++ty)
-    for (int tx = 0; tx < TextureSize; ++tx) {
-      const size_t t = static_cast<size_t>(ty * TextureSize + tx);
-      fuzz::Check(texture[t] == (loaded ? expected[ty * PageWidth + tx] : TexturePattern(t)),
-                  "the texture is the picture's top-left square, or untouched when it fails");
-    }
-  if (loaded)
-    for (uint8_t b : page) fuzz::Check(b == 0, "the scratch page is cleared after a texture");
+    fuzz::Check(std::memcmp(texture.data() + ty * TextureSize, expected.data() + ty * PageWidth, TextureSize) == 0,
+                "the texture is the top-left square of the picture on the page");
+  fuzz::Check(page == std::vector<uint8_t>(PageSize, 0), "the scratch page is cleared after a texture");
 }
 
 }  // namespace

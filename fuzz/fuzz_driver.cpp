@@ -161,7 +161,7 @@ void WriteLittleEndian(Bytes& d, size_t at, uint32_t value, int width) {
 
 void MutateOnce(Bytes& d, Rng& rng, const std::vector<Bytes>& corpus) {
   const size_t n = d.size();
-  switch (rng.Below(12)) {
+  switch (rng.Below(14)) {
     case 0:  // flip one bit
       if (n) d[rng.Below(n)] ^= static_cast<uint8_t>(1u << rng.Below(8));
       break;
@@ -227,6 +227,12 @@ void MutateOnce(Bytes& d, Rng& rng, const std::vector<Bytes>& corpus) {
       break;
     case 10:  // one random byte
       if (n) d[rng.Below(n)] = static_cast<uint8_t>(rng.Next());
+      break;
+    case 11:  // a byte the input already holds elsewhere: keeps text formats plausible
+      if (n) d[rng.Below(n)] = d[rng.Below(n)];
+      break;
+    case 12:  // swap two bytes
+      if (n) std::swap(d[rng.Below(n)], d[rng.Below(n)]);
       break;
     default:  // a run of random bytes written over the input
       if (n) {
@@ -324,6 +330,7 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%s: %lld inputs in %.2f s, no failure\n", target.c_str(), runs, seconds);
+  std::printf("%s: %lld inputs (%lld accepted) in %.2f s, no failure\n", target.c_str(), runs,
+              qvn::fuzz::AcceptedCount(), seconds);
   return 0;
 }

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(i == 0 || script.events[i - 1].frame <= script.events[i].frame,
                 "events come in frame order");
   }
+  fuzz::CountAccepted();
   const std::string formatted = FormatKeyScript(script);
   KeyScript again;
   try {

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "an error reads FILE:LINE:COL: MESSAGE");
     return 0;
   }
+  fuzz::CountAccepted();
   for (const auto& column : compiled.level.Cells)
     for (uint8_t code : column) fuzz::Check(code <= MaxCellCode, "compiled cell codes are 0..8");
 

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Check(valid && status == 0, "a short level file or one with codes above 8 is shown");
 
+  fuzz::CountAccepted();
   CompiledLevel back;
   try {
     back = CompileLevelText(fuzz::ReadFileText(out), out);

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvn::fuzz::Check(std::string(e.what()).starts_with(file.string() + ": "), "the error names the file");
     return 0;
   }
+  qvn::fuzz::CountAccepted();
   qvn::fuzz::Check(image.width >= 1 && image.width <= 16384 && image.height >= 1 && image.height <= 16384,
                    "an image read has a size of 1..16384 each way");
   qvn::fuzz::Check(image.rgb.size() == static_cast<size_t>(image.width) * image.height * 3,

@@ -187,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MovePlayer();
     if (angleInRange) fuzz::Check(PlayerAngle >= 0 && PlayerAngle <= static_cast<int16_t>(Angle360), "the angle stays 0..1302");
   }
+  fuzz::CountAccepted();
   return 0;
 }

@@ -15,6 +15,7 @@ namespace qvn::fuzz {
 namespace {
 
 int reportFd = 2;
+long long accepted = 0;
 
 struct Scratch {
   std::filesystem::path path;
@@ -32,6 +33,9 @@ struct Scratch {
 }  // namespace
 
 void SetReportFd(int fd) { reportFd = fd; }
+
+void CountAccepted() { ++accepted; }
+long long AcceptedCount() { return accepted; }
 
 void Fail(const std::string& what) {
   std::string line = "property failed: " + what + "\n";

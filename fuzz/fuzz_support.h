@@ -20,6 +20,11 @@ inline void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
+// Targets call this for every input the code under test accepted; the driver
+// reports how many were, so that a target whose inputs all fail early shows.
+void CountAccepted();
+long long AcceptedCount();
+
 // A directory made on first use and removed when the process exits.
 const std::filesystem::path& ScratchDir();
 
