@@ -38,6 +38,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#ifndef QVN_FUZZ_SEED_DIR
+#define QVN_FUZZ_SEED_DIR ""  // the build names each target's seed directory
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {

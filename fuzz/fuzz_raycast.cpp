@@ -122,8 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IceHeading = static_cast<int16_t>(in.Word() % (Angle360 + 1));
   TurnSpeed = MoveSpeed = 0.0;
   StepX = StepY = 0;
-  OldCellX = static_cast<uint16_t>(PlayerX / 64 + 1);
-  OldCellY = static_cast<uint16_t>(PlayerY / 64 + 1);
   TurnInput = 0;
   MoveInput = 0;
   QuitRequested = false;
@@ -146,6 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     door.SavedCode = CellDoor;
     Grid(door.CellX, door.CellY) = door.State == DoorHeldOpen ? CellEmpty : CellDoor;
   }
+  // Random positions are seldom within reach of a door: this flag puts the
+  // player up to two cells from the first record's door instead.
+  if ((flags & 16) && DoorCount > 0) {
+    PlayerX = static_cast<uint16_t>((Doors[1].CellX - 1) * 64 + 32 + static_cast<int8_t>(PlayerX & 0xFF));
+    PlayerY = static_cast<uint16_t>((Doors[1].CellY - 1) * 64 + 32 + static_cast<int8_t>(PlayerY & 0xFF));
+  }
+  OldCellX = static_cast<uint16_t>(PlayerX / 64 + 1);
+  OldCellY = static_cast<uint16_t>(PlayerY / 64 + 1);
   const int frames = 1 + in.Byte() % 4;
   std::vector<std::vector<uint8_t>> keys(frames);
   for (auto& frameKeys : keys) {

@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
   const Bytes doors = {3, 7, 3, 0, 1, 0, 0, 50, 20, 16, 0, 75, 0, 50, 30, 32, 2, 0, 0};
   Write(dir / "raycast/start.bin", World(416, 352, 976, 2 | 8, doors, {3, 1, 0, 2, 0x39, 0x48, 0, 1, 0x4B}, {}));
   Write(dir / "raycast/open.bin", World(600, 600, 163, 2 | 4, {0}, {1, 1, 0x48, 0}, {20, 20, 4, 60, 140, 77, 10, 10, 8}));
+  // Facing the door at (7, 3) from the cell below it, then Space.
+  Write(dir / "raycast/door.bin", World(0x00, 0x40, 976, 2 | 8 | 16, {1, 7, 3, 0, 1, 0, 0},
+                                        {3, 1, 8, 0, 0, 0}, {}));
   Write(dir / "raycast/wild.bin", World(65000, 40000, 40000, 1 | 2 | 8, {1, 99, 99, 10, 1, 0, 0}, {0, 0}, {}));
 
   WritePng(dir / "png/rgb.png", PNG_FORMAT_RGB, 3, 2, Ramp(18));
