@@ -52,6 +52,14 @@ TEST(PngImage, BadFilesAreErrorsNamingTheFile) {
   EXPECT_THROW(WritePng(dir / "x.png", RgbImage{2, 2, {1, 2, 3}}), std::runtime_error);
 }
 
+TEST(PngImage, SidesAboveTheLimitAreRefusedBeforeAnyPixelStorage) {
+  test::TempDir dir;
+  WritePng(dir / "wide.png", RgbImage{4097, 1, std::vector<uint8_t>(4097 * 3, 9)});
+  EXPECT_THROW(ReadPng(dir / "wide.png"), std::runtime_error);
+  WritePng(dir / "edge.png", RgbImage{4096, 1, std::vector<uint8_t>(4096 * 3, 9)});
+  EXPECT_EQ(ReadPng(dir / "edge.png").width, 4096);
+}
+
 TEST(PngImage, PaletteLevelsWidenToFullRange) {
   uint8_t dac[768] = {};
   dac[3 * 7 + 0] = 63;

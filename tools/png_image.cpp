@@ -19,7 +19,7 @@ namespace {
 }
 
 // Guards against absurd headers before any pixel storage is made.
-constexpr png_uint_32 MaxSide = 16384;
+constexpr png_uint_32 MaxSide = 4096;
 
 }  // namespace
 

@@ -1,0 +1,161 @@
+// Writes the fuzz targets' seed inputs: `fuzz_make_seeds DIR` fills
+// DIR/<target>/ with a few small valid (and nearly valid) inputs of each kind.
+// The committed fuzz/seeds/ were made with it.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shell/level.h"
+#include "tools/level_text.h"
+
+using namespace qvn;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& file, const Bytes& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const fs::path& file, const std::string& text) { Write(file, Bytes(text.begin(), text.end())); }
+
+void SetName(LevelMapRecord& level, int entry, const std::string& name) {
+  level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
+  std::memcpy(level.TextureNames[entry - 1] + 1, name.data(), name.size());
+}
+
+uint8_t& At(LevelMapRecord& level, int x, int y) { return level.Cells[x - 1][y - 1]; }
+
+// A closed border, a room with a door and pillars of every code around the start.
+LevelMapRecord Furnished() {
+  LevelMapRecord level;
+  std::memset(&level, 0, sizeof level);
+  for (int entry = 1; entry <= 4; ++entry) SetName(level, entry, "wall" + std::to_string(entry) + ".vga");
+  for (int i = 1; i <= GridSize; ++i) At(level, i, 1) = At(level, i, GridSize) = At(level, 1, i) = At(level, GridSize, i) = 1;
+  for (int x = 4; x <= 11; ++x) At(level, x, 3) = 2;
+  At(level, 7, 3) = CellDoor;
+  At(level, 10, 8) = 3;
+  At(level, 4, 8) = 4;
+  At(level, 12, 6) = 6;
+  At(level, 12, 7) = 7;
+  At(level, 3, 12) = 8;
+  for (int y = 20; y <= 90; y += 10) At(level, 50, y) = CellDoor;
+  return level;
+}
+
+// An open border, a blocked start cell and names that need escapes.
+LevelMapRecord Odd() {
+  LevelMapRecord level = Furnished();
+  SetName(level, 1, "");
+  SetName(level, 2, std::string("a\\b\x01\x7f\xff ", 7));
+  SetName(level, 7, std::string(255, 'n'));
+  At(level, 1, 50) = 0;
+  At(level, 7, 6) = 8;
+  return level;
+}
+
+Bytes LevelBytes(const LevelMapRecord& level) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&level);
+  return Bytes(p, p + sizeof level);
+}
+
+Bytes Picture(int width, int height) {
+  Bytes b = {static_cast<uint8_t>((width - 1) & 0xFF), static_cast<uint8_t>((width - 1) >> 8),
+             static_cast<uint8_t>((height - 1) & 0xFF), static_cast<uint8_t>((height - 1) >> 8)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b.push_back(static_cast<uint8_t>((x + 3 * y) % 251));
+  return b;
+}
+
+Bytes Prefixed(Bytes head, const Bytes& rest) {
+  head.insert(head.end(), rest.begin(), rest.end());
+  return head;
+}
+
+void WritePng(const fs::path& file, uint32_t format, int width, int height, const Bytes& pixels,
+              const Bytes& colormap = {}) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = format;
+  png.colormap_entries = static_cast<png_uint_32>(colormap.size() / 3);
+  fs::create_directories(file.parent_path());
+  if (!png_image_write_to_file(&png, file.c_str(), 0, pixels.data(), 0,
+                               colormap.empty() ? nullptr : colormap.data()))
+    std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), png.message);
+}
+
+Bytes Ramp(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 37);
+  return b;
+}
+
+// The raycast target's layout: pose, flags, ice heading, doors, frames of keys, runs of cells.
+Bytes World(uint16_t x, uint16_t y, uint16_t angle, uint8_t flags, const Bytes& doors, const Bytes& keys,
+            const Bytes& cells) {
+  Bytes b = {static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y),
+             static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(angle), static_cast<uint8_t>(angle >> 8),
+             flags, static_cast<uint8_t>(angle), static_cast<uint8_t>(angle >> 8)};
+  b.insert(b.end(), doors.begin(), doors.end());
+  b.insert(b.end(), keys.begin(), keys.end());
+  b.insert(b.end(), cells.begin(), cells.end());
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_make_seeds DIR\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+
+  WriteText(dir / "key_script/walk.keys", "# walk, turn, open, slide\n0 72\n3 200 75\n10 203 57 185\n12 23 151\n20 1\n");
+  WriteText(dir / "key_script/edges.keys", "2147483647 255 0\n0\t1 # trailing words\n\n  5   42  \r\n7 224 72 224 200");
+
+  WriteText(dir / "level_text/furnished.txt", tool::LevelToText(Furnished()));
+  WriteText(dir / "level_text/odd.txt", tool::LevelToText(Odd()));
+
+  Write(dir / "data_files/level.bin", Prefixed({0}, LevelBytes(Furnished())));
+  Write(dir / "data_files/picture_small.bin", Prefixed({1, 0, 0, 0, 0}, Picture(8, 6)));
+  Write(dir / "data_files/picture_clipped.bin", Prefixed({1, 44, 1, 190, 0}, Picture(40, 20)));
+  Write(dir / "data_files/picture_wide.bin", Prefixed({1, 5, 0, 198, 0}, Picture(320, 3)));
+  Write(dir / "data_files/palette.bin", Prefixed({2}, Ramp(768)));
+  Write(dir / "data_files/texture.bin", Prefixed({3}, Picture(128, 128)));
+  Write(dir / "data_files/texture_small.bin", Prefixed({7}, Picture(5, 4)));
+
+  Write(dir / "map_show/furnished.map", LevelBytes(Furnished()));
+  Bytes odd = LevelBytes(Odd());
+  odd.insert(odd.end(), {1, 2, 3});
+  Write(dir / "map_show/odd_long.map", odd);
+
+  const Bytes doors = {3, 7, 3, 0, 1, 0, 0, 50, 20, 16, 0, 75, 0, 50, 30, 32, 2, 0, 0};
+  Write(dir / "raycast/start.bin", World(416, 352, 976, 2 | 8, doors, {3, 1, 0, 2, 0x39, 0x48, 0, 1, 0x4B}, {}));
+  Write(dir / "raycast/open.bin", World(600, 600, 163, 2 | 4, {0}, {1, 1, 0x48, 0}, {20, 20, 4, 60, 140, 77, 10, 10, 8}));
+  // Facing the door at (7, 3) from the cell below it, then Space.
+  Write(dir / "raycast/door.bin", World(0x00, 0x40, 976, 2 | 8 | 16, {1, 7, 3, 0, 1, 0, 0},
+                                        {3, 1, 8, 0, 0, 0}, {}));
+  Write(dir / "raycast/wild.bin", World(65000, 40000, 40000, 1 | 2 | 8, {1, 99, 99, 10, 1, 0, 0}, {0, 0}, {}));
+
+  WritePng(dir / "png/rgb.png", PNG_FORMAT_RGB, 3, 2, Ramp(18));
+  WritePng(dir / "png/gray.png", PNG_FORMAT_GRAY, 2, 2, Ramp(4));
+  WritePng(dir / "png/rgba.png", PNG_FORMAT_RGBA, 2, 3, Ramp(24));
+  WritePng(dir / "png/indexed.png", PNG_FORMAT_RGB_COLORMAP, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, Ramp(12));
+  Bytes deep(2 * 2 * 2);
+  for (size_t i = 0; i < deep.size(); ++i) deep[i] = static_cast<uint8_t>(i * 61);
+  WritePng(dir / "png/linear16.png", PNG_FORMAT_LINEAR_Y, 2, 2, deep);
+  return 0;
+}
