@@ -17,19 +17,15 @@
 #include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "tools/frame_setup.h"
 
 namespace {
 
 using namespace qvn;
 
-class QuietPlatform final : public Platform {
- public:
-  int ConsoleWrite(std::string_view) override { return 0; }
-};
-
 // Tables, a closed 100 x 100 level with a few walls, textures and a page, once.
 struct Engine {
-  QuietPlatform platform;
+  tool::QuietPlatform platform;
   std::vector<uint8_t> page = std::vector<uint8_t>(PageSize, 0);
   std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
 

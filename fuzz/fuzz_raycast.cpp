@@ -26,21 +26,17 @@
 #include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "tools/frame_setup.h"
 
 using namespace qvn;
 
 namespace {
 
-class QuietPlatform final : public Platform {
- public:
-  int ConsoleWrite(std::string_view) override { return 0; }
-};
-
 uint8_t PagePattern(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
 // Tables, textures and the page, built once for the whole run.
 struct Engine {
-  QuietPlatform platform;
+  tool::QuietPlatform platform;
   std::vector<uint8_t> page = std::vector<uint8_t>(PageSize);
   std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
 
