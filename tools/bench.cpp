@@ -26,10 +26,7 @@ BenchOptions ParseBenchOptions(const Args& args) {
   BenchOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      return args[++i];
-    };
+    auto value = [&]() -> const std::string& { return OptionValue(args, i); };
     if (a == "--at") {
       o.pose = ParsePose(value());
       o.posed = true;

@@ -21,4 +21,11 @@ struct UsageError {
   std::string message;
 };
 
+// The word after option args[i], which moves i onto it; a UsageError
+// "OPTION needs NOUN" when the command line ends first.
+inline const std::string& OptionValue(const Args& args, size_t& i, const char* noun = "a value") {
+  if (i + 1 >= args.size()) throw UsageError{args[i] + " needs " + noun};
+  return args[++i];
+}
+
 }  // namespace qvn::tool

@@ -19,8 +19,7 @@ InOut ParseInOut(const Args& args, const char* oneAtATime) {
   InOut io;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
-      if (i + 1 >= args.size()) throw UsageError{"-o needs a file name"};
-      io.out = args[++i];
+      io.out = OptionValue(args, i, "a file name");
     } else if (!args[i].empty() && args[i][0] == '-') {
       throw UsageError{"unknown option '" + args[i] + "'"};
     } else if (io.in.empty()) {

@@ -20,10 +20,7 @@ PictureOptions ParsePictureOptions(const Args& args, const char* inKind, const c
   PictureOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a file name"};
-      into = args[++i];
-    };
+    auto value = [&](std::string& into) { into = OptionValue(args, i, "a file name"); };
     if (a == "--palette") value(o.palette);
     else if (a == "-o") value(o.out);
     else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};

@@ -24,10 +24,7 @@ PlayOptions ParsePlayOptions(const Args& args) {
   PlayOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      into = args[++i];
-    };
+    auto value = [&](std::string& into) { into = OptionValue(args, i); };
     if (a == "--headless") o.headless = true;
     else if (a == "--demo") value(o.demo);
     else if (a == "--record") value(o.record);
