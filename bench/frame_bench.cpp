@@ -5,19 +5,20 @@
 #include <cstring>
 #include <vector>
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "platform/headless.h"
+#include "platform/quiet.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
 #include "shell/driver.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "tools/frame_setup.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using namespace qvn;
 
 // Tables, a closed 100 x 100 level with a few walls, textures and a page, once.
 struct Engine {
-  tool::QuietPlatform platform;
+  QuietPlatform platform;
   std::vector<uint8_t> page = std::vector<uint8_t>(PageSize, 0);
   std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
 

@@ -1,7 +1,7 @@
 #include "control/collision.h"
 
 #include "control/player.h"
-#include "shell/level.h"
+#include "world/level.h"
 
 namespace qvn {
 

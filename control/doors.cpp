@@ -1,11 +1,11 @@
 #include "control/doors.h"
 
-#include "control/door_table.h"
 #include "control/player.h"
 #include "raycast/tracers.h"
-#include "shell/level.h"
 #include "tables/angles.h"
 #include "tables/isqrt.h"
+#include "world/door_table.h"
+#include "world/level.h"
 
 namespace qvn {
 

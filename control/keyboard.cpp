@@ -2,6 +2,7 @@
 
 #include "control/doors.h"
 #include "control/player.h"
+#include "world/texture_slots.h"
 
 namespace qvn {
 
@@ -11,7 +12,6 @@ std::atomic<bool> QuitRequested{false};
 std::atomic<bool> DoorRequested{false};
 std::atomic<uint32_t> IceTogglesPending{0};
 bool IceMode = false;
-uint8_t FloorTexture = 0;
 
 void KeyboardIsr(uint8_t scanCode) {
   // Plain assignments: the last press of a pair wins, and either release stops.

@@ -15,12 +15,7 @@ extern std::atomic<bool> QuitRequested;  // set by Esc
 extern std::atomic<bool> DoorRequested;  // a Space press not yet carried out
 extern std::atomic<uint32_t> IceTogglesPending;
 
-extern bool IceMode;           // the icy motion model is active
-extern uint8_t FloorTexture;   // 6 normal floor, 7 icy floor
-
-inline constexpr uint8_t FloorSlotNormal = 6;
-inline constexpr uint8_t FloorSlotIcy = 7;
-inline constexpr uint8_t CeilingSlot = 8;
+extern bool IceMode;  // the icy motion model is active
 
 void KeyboardIsr(uint8_t scanCode);
 void ToggleIce();

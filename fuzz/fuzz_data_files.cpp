@@ -12,10 +12,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/headless.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
-#include "shell/run_error.h"
+#include "platform/run_error.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 using namespace qvn;
 

@@ -10,23 +10,24 @@
 #include <vector>
 
 #include "control/collision.h"
-#include "control/door_table.h"
 #include "control/doors.h"
 #include "control/keyboard.h"
 #include "control/motion.h"
 #include "control/player.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
+#include "platform/quiet.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
 #include "shell/driver.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "tools/frame_setup.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 using namespace qvn;
 
@@ -36,7 +37,7 @@ uint8_t PagePattern(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
 // Tables, textures and the page, built once for the whole run.
 struct Engine {
-  tool::QuietPlatform platform;
+  QuietPlatform platform;
   std::vector<uint8_t> page = std::vector<uint8_t>(PageSize);
   std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
 

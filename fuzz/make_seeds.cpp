@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/level.h"
 #include "tools/level_text.h"
+#include "world/level.h"
 
 using namespace qvn;
 using Bytes = std::vector<uint8_t>;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "control/door_table.h"
-#include "shell/level.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "world/door_table.h"
+#include "world/level.h"
 
 namespace qvn {
 

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "control/keyboard.h"
 #include "raycast/viewcast.h"
-#include "shell/framebuffer.h"
-#include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "world/framebuffer.h"
+#include "world/pictures.h"
 
 namespace qvn {
 

@@ -1,9 +1,9 @@
 #include "render/walls.h"
 
 #include "raycast/viewcast.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 namespace qvn {
 

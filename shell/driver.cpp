@@ -4,20 +4,20 @@
 #include <cstring>
 
 #include "control/collision.h"
-#include "control/door_table.h"
 #include "control/doors.h"
 #include "control/keyboard.h"
 #include "control/motion.h"
 #include "control/player.h"
+#include "platform/run_error.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
-#include "shell/run_error.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 namespace qvn {
 

@@ -2,16 +2,16 @@
 // must start from the same place.
 #include <cstring>
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "control/player.h"
 #include "raycast/viewcast.h"
 #include "shell/driver.h"
-#include "shell/framebuffer.h"
-#include "shell/level.h"
-#include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
+#include "world/level.h"
+#include "world/pictures.h"
 
 namespace qvn {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "platform/platform.h"
-#include "shell/run_error.h"
+#include "platform/run_error.h"
 #include "tables/angles.h"
 
 namespace qvn {

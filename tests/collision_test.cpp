@@ -10,9 +10,9 @@
 #include "control/motion.h"
 #include "control/player.h"
 #include "shell/driver.h"
-#include "shell/level.h"
 #include "tables/angles.h"
 #include "tests/support/test_data.h"
+#include "world/level.h"
 
 namespace qvn {
 namespace {

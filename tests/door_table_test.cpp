@@ -1,4 +1,4 @@
-#include "control/door_table.h"
+#include "world/door_table.h"
 
 #include <gtest/gtest.h>
 

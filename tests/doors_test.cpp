@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "control/door_table.h"
 #include "control/player.h"
 #include "raycast/tracers.h"
 #include "tests/support/maze.h"
+#include "world/door_table.h"
 
 namespace qvn {
 namespace {

@@ -1,14 +1,15 @@
 #include "shell/driver.h"
+#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
-#include "shell/framebuffer.h"
 #include "tests/support/test_data.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
 
 namespace qvn {
 namespace {

@@ -1,4 +1,5 @@
 #include "control/keyboard.h"
+#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 

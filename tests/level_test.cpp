@@ -1,8 +1,8 @@
-#include "shell/level.h"
+#include "world/level.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/run_error.h"
+#include "platform/run_error.h"
 #include "tests/support/test_data.h"
 
 namespace qvn {

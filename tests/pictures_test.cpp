@@ -1,11 +1,11 @@
-#include "shell/pictures.h"
+#include "world/pictures.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/run_error.h"
 #include "shell/driver.h"
-#include "shell/framebuffer.h"
-#include "shell/run_error.h"
 #include "tests/support/test_data.h"
+#include "world/framebuffer.h"
 
 namespace qvn {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "control/door_table.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "tests/support/maze.h"
+#include "world/door_table.h"
 
 namespace qvn {
 namespace {

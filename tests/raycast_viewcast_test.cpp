@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "control/door_table.h"
 #include "raycast/tracers.h"
 #include "tables/angles.h"
 #include "tables/isqrt.h"
 #include "tables/tables.h"
 #include "tests/support/maze.h"
+#include "world/door_table.h"
 
 namespace qvn {
 

@@ -1,4 +1,5 @@
 #include "render/floor.h"
+#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 

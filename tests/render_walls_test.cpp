@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "raycast/viewcast.h"
-#include "shell/pictures.h"
 #include "tests/support/maze.h"
+#include "world/pictures.h"
 
 namespace qvn {
 namespace {

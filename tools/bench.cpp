@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/quiet.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
-#include "shell/framebuffer.h"
 #include "tools/commands.h"
 #include "tools/frame_setup.h"
+#include "world/framebuffer.h"
 
 namespace qvn::tool {
 

@@ -1,18 +1,20 @@
 #include "tools/frame_setup.h"
 
+#include "world/texture_slots.h"
+
 #include <charconv>
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "control/player.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
 #include "shell/driver.h"
-#include "shell/level.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "tools/commands.h"
+#include "world/door_table.h"
+#include "world/level.h"
 
 namespace qvn::tool {
 

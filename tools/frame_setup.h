@@ -20,12 +20,6 @@ Pose ParsePose(const std::string& text);
 // The player's pose at the start of play.
 Pose StartPose();
 
-// No window and no console: the tables' progress lines are not a tool's output.
-class QuietPlatform final : public Platform {
- public:
-  int ConsoleWrite(std::string_view) override { return 0; }
-};
-
 // Start-up as the program does it from the data files of the current
 // directory, without the keyboard and the video mode, with an empty door
 // table and the floor of the icy or the normal slot. A missing or short data

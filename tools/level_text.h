@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/level.h"
+#include "world/level.h"
 
 namespace qvn::tool {
 

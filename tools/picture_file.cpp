@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shell/pictures.h"
+#include "world/pictures.h"
 
 namespace qvn::tool {
 

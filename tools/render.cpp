@@ -4,10 +4,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/framebuffer.h"
+#include "platform/quiet.h"
 #include "tools/commands.h"
 #include "tools/frame_setup.h"
 #include "tools/png_image.h"
+#include "world/framebuffer.h"
 
 namespace qvn::tool {
 

@@ -1,11 +1,13 @@
 #include "tools/trace.h"
 
+#include "world/texture_slots.h"
+
 #include <cstdio>
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
 #include "control/player.h"
 #include "shell/driver.h"
+#include "world/door_table.h"
 
 namespace qvn::tool {
 

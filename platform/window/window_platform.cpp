@@ -8,11 +8,11 @@
 #include <bitset>
 #include <string>
 
+#include "platform/run_error.h"
 #include "platform/window.h"
 #include "platform/window/presentation.h"
 #include "platform/window/scan_codes.h"
 #include "platform/window/terminal.h"
-#include "shell/run_error.h"
 
 namespace qvn {
 

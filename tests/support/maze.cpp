@@ -1,11 +1,11 @@
 #include "tests/support/maze.h"
 
-#include "control/door_table.h"
 #include "control/keyboard.h"
-#include "shell/framebuffer.h"
-#include "shell/pictures.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "world/door_table.h"
+#include "world/framebuffer.h"
+#include "world/pictures.h"
 
 namespace qvn::test {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/level.h"
 #include "tests/support/test_data.h"
+#include "world/level.h"
 
 namespace qvn::test {
 

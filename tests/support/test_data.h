@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/level.h"
+#include "world/level.h"
 
 namespace qvn::test {
 

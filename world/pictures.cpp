@@ -1,15 +1,13 @@
-#include "shell/pictures.h"
+#include "world/pictures.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/framebuffer.h"
-#include "shell/run_error.h"
+#include "platform/run_error.h"
+#include "world/framebuffer.h"
 
 namespace qvn {
-
-uint8_t* Textures[TextureSlots + 1] = {};
 
 namespace {
 

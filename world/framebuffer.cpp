@@ -1,4 +1,4 @@
-#include "shell/framebuffer.h"
+#include "world/framebuffer.h"
 
 #include <cstring>
 

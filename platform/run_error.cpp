@@ -1,4 +1,4 @@
-#include "shell/run_error.h"
+#include "platform/run_error.h"
 
 #include "platform/platform.h"
 

@@ -1,8 +1,8 @@
-#include "shell/level.h"
+#include "world/level.h"
 
 #include <cstring>
 
-#include "shell/run_error.h"
+#include "platform/run_error.h"
 
 namespace qvn {
 

@@ -1,0 +1,25 @@
+// The eight texture slots and which of them the floor shows. Slots 1..4 hold
+// the walls of cell codes 1..4, 5 the door, 6 the floor, 7 the icy floor and
+// 8 the ceiling; cell codes 6..8 draw walls with those pictures too.
+#pragma once
+
+#include <cstdint>
+
+namespace qvn {
+
+inline constexpr int TextureSize = 128;
+inline constexpr int TextureBytes = TextureSize * TextureSize;
+inline constexpr int TextureSlots = 8;
+
+inline constexpr uint8_t DoorTextureSlot = 5;
+inline constexpr uint8_t FloorSlotNormal = 6;
+inline constexpr uint8_t FloorSlotIcy = 7;
+inline constexpr uint8_t CeilingSlot = 8;
+
+// Textures[slot] for slot 1..8; entry 0 is unused.
+extern uint8_t* Textures[TextureSlots + 1];
+
+// The floor's slot: 6 normal floor, 7 icy floor.
+extern uint8_t FloorTexture;
+
+}  // namespace qvn
