@@ -10,11 +10,23 @@
 
 namespace qvn {
 
-extern bool FloorEnabled;
-extern int32_t FrameCount;
-extern int32_t StartTicks;
-extern int32_t ElapsedTicks;
-extern KeyHandler SavedKeyboardHandler;
+struct DriverState {
+  bool FloorEnabled = false;
+  int32_t FrameCount = 0;
+  int32_t StartTicks = 0;
+  int32_t ElapsedTicks = 0;
+  KeyHandler SavedKeyboardHandler = nullptr;
+  // From start-up step 8 to shutdown step 3 the keyboard and the screen
+  // belong to the program and must be handed back on a stop.
+  bool GraphicsPhase = false;
+};
+extern DriverState Driver;
+
+inline bool& FloorEnabled = Driver.FloorEnabled;
+inline int32_t& FrameCount = Driver.FrameCount;
+inline int32_t& StartTicks = Driver.StartTicks;
+inline int32_t& ElapsedTicks = Driver.ElapsedTicks;
+inline KeyHandler& SavedKeyboardHandler = Driver.SavedKeyboardHandler;
 
 // What a tool may observe of a run without changing it.
 struct RunHooks {

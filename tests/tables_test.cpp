@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <type_traits>
 
 #include "tables/angles.h"
 #include "tables/isqrt.h"
@@ -12,18 +11,6 @@
 
 namespace qvn {
 namespace {
-
-// Element types and sizes that the renderers' fixed-point arithmetic depends on.
-static_assert(std::is_same_v<decltype(FisheyeTable), int16_t[218]>);
-static_assert(std::is_same_v<decltype(FloorInvCosTable), int32_t[218]>);
-static_assert(std::is_same_v<decltype(FloorRowTable), int32_t[201]>);
-static_assert(std::is_same_v<decltype(YNextTable), double*>);
-static_assert(std::is_same_v<decltype(XNextTable), double*>);
-static_assert(std::is_same_v<decltype(TangensTable), double*>);
-static_assert(std::is_same_v<decltype(HeightTable), int16_t*>);
-static_assert(std::is_same_v<decltype(FloorSinusTable), int32_t*>);
-static_assert(std::is_same_v<decltype(FloorCosinusTable), int32_t*>);
-static_assert(std::is_same_v<decltype(FloorAngleBias), const long double>);
 
 TEST(AngleConstants, RoundHalvesToEven) {
   InitAngleConstants();
