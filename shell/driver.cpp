@@ -71,12 +71,8 @@ void StartUp() {
 void FrameLoop(const RunHooks& hooks) {
   bool quit = false;
   while (!quit) {
-    CastView(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
-    if (FloorEnabled)
-      DrawFloorCeiling(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
-    else
-      FillFloorCeilingFlat();
-    DrawWalls();
+    DrawFrame(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle,
+              FloorEnabled);
     CopyBuffer(FrameBuffer, Sys().VideoMemory());
     Sys().PresentVideoMemory();
     ++FrameCount;
@@ -107,6 +103,13 @@ int ShutDown() {
 }
 
 }  // namespace
+
+void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor) {
+  CastView(x, y, angle);
+  if (floor) DrawFloorCeiling(x, y, angle);
+  else FillFloorCeilingFlat();
+  DrawWalls();
+}
 
 void LoadGraphicsData() {
   FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));

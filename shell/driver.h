@@ -41,6 +41,10 @@ int RunProgram(const RunHooks& hooks = {});
 // background into the page. Tools use it to start from the same page.
 void LoadGraphicsData();
 
+// Steps 1 to 3 of a pass of the frame loop: the view cast, the floor and
+// ceiling (or with `floor` false the flat fill) and the walls, into FrameBuffer.
+void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor);
+
 // Every piece of program state back to zero, as at program start.
 void ResetProgramState();
 
