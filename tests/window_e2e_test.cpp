@@ -191,8 +191,6 @@ struct Comparison {
   std::string first;  // the first mismatch, for the failure message
 };
 
-int Widen(uint8_t level) { return (level << 2) | (level >> 4); }
-
 // Every screen pixel, looked up at its centre in the screenshot, against its
 // colour register; the centres are clear of the smoothing between pixels.
 // Where the picture is a whole multiple of the screen's width, every window
@@ -218,8 +216,8 @@ Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Plac
     for (int x = 0; x < ScreenWidth; ++x) {
       const int sy = at.y + static_cast<int>((y + 0.5) * at.height / ScreenHeight);
       const uint8_t index = frame[y * ScreenWidth + x];
-      const int want[3] = {Widen(dac[index * 3]), Widen(dac[index * 3 + 1]),
-                           Widen(dac[index * 3 + 2])};
+      const int want[3] = {WidenDacLevel(dac[index * 3]), WidenDacLevel(dac[index * 3 + 1]),
+                           WidenDacLevel(dac[index * 3 + 2])};
       if (whole) {
         for (int sx = at.x + x * whole; sx < at.x + (x + 1) * whole; ++sx)
           mismatch(sx, sy, shot.At(sx, sy), want);
