@@ -11,7 +11,7 @@
 #include "platform/run_error.h"
 #include "platform/window.h"
 #include "platform/window/presentation.h"
-#include "platform/window/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/window/terminal.h"
 
 namespace qvn {
@@ -222,6 +222,7 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     }
     if (swallowed_[code]) return;
     // A repeat sends the make code again, as the keyboard's typematic does.
+    // SDL's scancodes are the USB usages the shared table is keyed by.
     held_[code] = true;
     Deliver(PressBytes(code));
   } else {
