@@ -46,7 +46,7 @@ const programArguments = params.has('nofloor') ? ['-nofloor'] : [];
 let userFiles = new Map();  // lower-case name -> {name, bytes}
 let run = null;             // the host of the play in progress
 let runs = 0;
-let keyEvents = 0;
+let inputEvents = 0;
 
 // --- The screen: 4:3 and letterboxed. Each pixel of the frame becomes a
 // whole block of device pixels, as large as fits; the browser smooths only
@@ -113,7 +113,6 @@ function makeHost() {
     waiter: null,
     stepLimit: 1,
     frameRate,
-    paused: false,
     ended: false,
     // For the page and the tests.
     mode: 3,
@@ -157,8 +156,23 @@ function makeHost() {
     set: (on) => {
       waiting = on;
       if (host === run) hint.textContent = on ? (touchScreen ? 'Press a key or tap the screen' : 'Press a key') : '';
+      if (on) host.settle();
     },
   });
+  // Set by the library while the step limit holds the program.
+  let paused = false;
+  Object.defineProperty(host, 'paused', {
+    get: () => paused,
+    set: (on) => {
+      paused = on;
+      if (on) host.settle();
+    },
+  });
+  // Resolves what runTo promised: the program is held, waits for a key or has ended.
+  host.settled = [];
+  host.settle = () => {
+    for (const resolve of host.settled.splice(0)) resolve(state(host));
+  };
   return host;
 }
 
@@ -166,7 +180,7 @@ function makeHost() {
 function queue(event) {
   if (!run || run.ended) return;
   run.events.push(event);
-  if (event.code !== undefined) ++keyEvents;
+  ++inputEvents;
   if (run.waiter) run.waiter();
 }
 
@@ -305,6 +319,7 @@ function describeData() {
 function finished(host, code) {
   if (host !== run) return;
   host.exitCode = code;
+  host.settle();
   hint.textContent = '';
   statusLine.textContent = `Exit code ${code}. ${code === 0 ? '' : 'The program stopped with an error. '}`;
   const again = $('again');
@@ -335,6 +350,7 @@ function start() {
   createQvn(module).catch((error) => {
     if (host !== run) return;
     host.error += String(error) + '\n';
+    host.settle();
     statusLine.textContent = `The program could not start: ${error}`;
   });
   screenBox.focus();
@@ -342,9 +358,16 @@ function start() {
 $('again').addEventListener('click', start);
 
 // --- For tests: the state of the play in progress and a way to step it.
+function state(host) {
+  return {
+    presented: host.presented, paused: host.paused, waitingForKey: host.waitingForKey,
+    mode: host.mode, exitCode: host.exitCode, inputEvents,
+  };
+}
+
 window.qvn = {
   get runs() { return runs; },
-  get keyEvents() { return keyEvents; },
+  get inputEvents() { return inputEvents; },
   get presented() { return run.presented; },
   get mode() { return run.mode; },
   get paused() { return run.paused; },
@@ -352,13 +375,19 @@ window.qvn = {
   get exitCode() { return run.exitCode; },
   get transcript() { return run.transcript; },
   get error() { return run.error; },
-  screenText() { return consoleBlock.textContent; },
-  // In ?fps=step: let the program run until it has presented frame `frame`.
+  state: () => state(run),
+  screenText: () => consoleBlock.textContent,
+  // In ?fps=step: lets the program run until it has presented frame `frame`;
+  // resolves with the state once it is held there, waits for a key or has ended.
   runTo(frame) {
-    run.stepLimit = frame;
-    if (run.waiter) run.waiter();
+    const host = run;
+    const settled = new Promise((resolve) => host.settled.push(resolve));
+    host.stepLimit = frame;
+    if (host.waiter) host.waiter();  // a held program goes on only for a limit past its frame
+    if (host.paused || host.waitingForKey || host.exitCode !== null) host.settle();
+    return settled;
   },
-  // The canvas as RGBA bytes, base64: fast to hand to a test.
+  // The frame as presented, RGBA bytes in base64: fast to hand to a test.
   frame() {
     const bytes = context.getImageData(0, 0, 320, 200).data;
     let text = '';

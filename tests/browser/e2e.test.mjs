@@ -1,0 +1,257 @@
+// The browser build in headless Chromium against the native build: key
+// scripts played with real key presses, frame by frame, every presented
+// frame read back from the page and compared byte for byte with the native
+// program's frames drawn through its colour registers; the console text of
+// the text phases; the exit code; a focus loss that releases held keys.
+//
+//   node e2e.test.mjs --site DIR --qvntool PATH --data DIR
+//
+// The page runs with ?fps=step: it presents one frame after another only as
+// far as qvn.runTo lets it, so keys go in after exactly the frame the script
+// names, and nothing here waits on the clock.
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {accessSync, constants, mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {delimiter, dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {parseArgs} from 'node:util';
+
+import {startServer} from '../../web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const {values: options} = parseArgs({
+  options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
+});
+for (const name of ['site', 'qvntool', 'data'])
+  if (!options[name]) throw new Error(`--${name} is required`);
+
+let chromium;
+try {
+  ({chromium} = await import('playwright-core'));
+} catch {
+  throw new Error(`playwright-core is missing: run scripts/setup (npm ci in ${here})`);
+}
+
+const FRAME_BYTES = 320 * 200 * 4;
+const INTRODUCTION_LINES = 23;
+const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
+
+// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes.
+function readScript(name) {
+  const frames = new Map();
+  const text = readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8');
+  for (const line of text.split('\n')) {
+    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
+    if (!words.length) continue;
+    const [frame, ...codes] = words;
+    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
+  }
+  return frames;
+}
+
+// The bytes a key sends, back to the key that the driver presses for them.
+const KEY_OF_MAKE = {
+  '1': 'Escape', '23': 'KeyI', '57': 'Space',
+  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
+};
+function keyActions(codes) {
+  const actions = [];
+  for (let i = 0; i < codes.length; ++i) {
+    const prefix = codes[i] === 224 ? '224 ' : '';
+    if (prefix) ++i;
+    const code = codes[i];
+    const key = KEY_OF_MAKE[prefix + (code & 0x7f)];
+    if (!key) throw new Error(`no key sends ${prefix}${code}`);
+    actions.push({key, down: (code & 0x80) === 0});
+  }
+  return actions;
+}
+
+// --- The native program's run of a script: its console output and frames.
+const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
+function playNative(name, script, programArguments = []) {
+  const dump = join(work, name);
+  const keys = join(here, 'scripts', `${script}.keys`);
+  const output = execFileSync(options.qvntool,
+      ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
+      {cwd: options.data, encoding: 'latin1'});
+  const dac = readFileSync(join(dump, 'palette.dac'));
+  const widen = (level) => (level << 2) | (level >> 4);
+  const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
+    const page = readFileSync(join(dump, file));
+    const rgba = Buffer.alloc(FRAME_BYTES);
+    for (let i = 0; i < page.length; ++i) {
+      rgba[4 * i] = widen(dac[3 * page[i]]);
+      rgba[4 * i + 1] = widen(dac[3 * page[i] + 1]);
+      rgba[4 * i + 2] = widen(dac[3 * page[i] + 2]);
+      rgba[4 * i + 3] = 255;
+    }
+    return rgba;
+  });
+  return {output, frames};
+}
+
+function describeDifference(frame, actual, expected) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < FRAME_BYTES; i += 4) {
+    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
+      ++count;
+      if (first < 0) first = i / 4;
+    }
+  }
+  const [x, y] = [first % 320, Math.floor(first / 320)];
+  return `frame ${frame}: ${count} pixels differ, the first at (${x}, ${y}): ` +
+      `browser ${[...actual.subarray(4 * first, 4 * first + 4)]}, ` +
+      `native ${[...expected.subarray(4 * first, 4 * first + 4)]}`;
+}
+
+// --- The browser.
+function findOnPath(names) {
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of names) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {}
+    }
+  }
+  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
+}
+
+let browser;
+let server;
+let site;
+before(async () => {
+  ({server, url: site} = await startServer(options.site));
+  // Chromium's sandbox refuses to start as root.
+  const root = process.getuid?.() === 0;
+  browser = await chromium.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']),
+    args: root ? ['--no-sandbox'] : [],
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(work, {recursive: true, force: true});
+});
+
+async function openPage(query = '') {
+  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  await page.goto(`${site}?fps=step${query}`);
+  await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
+  return {context, page, problems};
+}
+
+async function press(page, actions) {
+  const before = await page.evaluate(() => qvn.inputEvents);
+  for (const {key, down} of actions) {
+    if (down) await page.keyboard.down(key);
+    else await page.keyboard.up(key);
+  }
+  await page.waitForFunction((n) => qvn.inputEvents >= n, before + actions.length);
+}
+
+async function readFrame(page) {
+  return Buffer.from(await page.evaluate(() => qvn.frame()), 'base64');
+}
+
+// Starts the program past its introduction, plays `keys` frame by frame and
+// checks each frame against `native`; `during(frame)` may act after the
+// frame's keys. Returns the console of the run.
+async function play(page, keys, native, during = async () => {}) {
+  const introduction = await page.evaluate(() => qvn.screenText());
+  await page.keyboard.press('Enter');
+  let state = await page.evaluate(() => qvn.runTo(1));
+  for (let frame = 1; state.paused; ++frame) {
+    assert.equal(state.presented, frame);
+    assert.ok(frame <= native.frames.length, `the browser presented frame ${frame}, the native program ${native.frames.length}`);
+    const actual = await readFrame(page);
+    if (!actual.equals(native.frames[frame - 1]))
+      assert.fail(describeDifference(frame, actual, native.frames[frame - 1]));
+    if (keys.has(frame)) await press(page, keyActions(keys.get(frame)));
+    await during(frame);
+    state = await page.evaluate((f) => qvn.runTo(f), frame + 1);
+  }
+  assert.equal(state.presented, native.frames.length, 'frames presented');
+  assert.ok(state.waitingForKey && state.mode === 3, 'the statistics wait for a key');
+  const statistics = await page.evaluate(() => qvn.screenText());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode !== null);
+  return {
+    introduction, statistics,
+    transcript: await page.evaluate(() => qvn.transcript),
+    exitCode: await page.evaluate(() => qvn.exitCode),
+  };
+}
+
+const natives = {};
+before(() => {
+  for (const name of ['walk', 'doors', 'ice', 'focus']) natives[name] = playNative(name, name);
+  natives.nofloor = playNative('nofloor', 'walk', ['-nofloor']);
+});
+
+for (const name of ['walk', 'doors', 'ice']) {
+  test(`${name}: every frame as the native program's, the same console, exit code 0`, async () => {
+    const {context, page, problems} = await openPage();
+    const native = natives[name];
+    const run = await play(page, readScript(name), native);
+
+    const lines = native.output.split('\n');
+    assert.equal(run.introduction, lines.slice(0, INTRODUCTION_LINES).join('\n') + '\n',
+        'the introduction, alone on the text screen');
+    // Everything written is the native program's output but for the rate.
+    assert.equal(run.transcript.replace(RATE_LINE, 'RATE'), native.output.replace(RATE_LINE, 'RATE'));
+    // The mode switch cleared the screen: the statistics stand alone.
+    const statistics = run.statistics.split('\n');
+    assert.deepEqual(statistics.slice(0, 4), [
+      'All done... ', 'CU in my next tutorial - Brannoveth^QVN', '',
+      `${native.frames.length} frames rendered...`]);
+    assert.match(statistics[4], RATE_LINE);
+    assert.equal(statistics.length, 6);
+    assert.equal(run.exitCode, 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
+
+test('-nofloor from the address: the flat floor and ceiling, frame for frame', async () => {
+  const {context, page, problems} = await openPage('&nofloor');
+  const run = await play(page, readScript('walk'), natives.nofloor);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// focus.keys holds Up and Right from frame 3 and releases them at frame 20,
+// where the browser instead loses the focus to another tab with both keys down.
+test('a focus loss releases the held keys', async () => {
+  const {context, page, problems} = await openPage();
+  const keys = readScript('focus');
+  keys.delete(20);
+  const other = await context.newPage();
+  // Playwright keeps every page focused unless told otherwise.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+  await page.bringToFront();
+  await page.waitForFunction(() => document.hasFocus());
+
+  const run = await play(page, keys, natives.focus, async (frame) => {
+    if (frame !== 20) return;
+    const before = await page.evaluate(() => qvn.inputEvents);
+    await other.bringToFront();
+    await page.waitForFunction((n) => qvn.inputEvents > n && !document.hasFocus(), before);
+    // The keys come up elsewhere: the page hears no release.
+    await page.bringToFront();
+    await page.waitForFunction(() => document.hasFocus());
+  });
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
