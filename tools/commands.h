@@ -14,6 +14,7 @@ int Map(const Args& args);
 int Assets(const Args& args);
 int Picture(const Args& args);
 int Render(const Args& args);
+int Explain(const Args& args);
 int Bench(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
