@@ -11,6 +11,7 @@ using Args = std::vector<std::string>;
 
 int Play(const Args& args);
 int Map(const Args& args);
+int MapRender(const Args& args);  // "map render", in map_render.cpp
 int Assets(const Args& args);
 int Picture(const Args& args);
 int Render(const Args& args);

@@ -28,8 +28,8 @@ const std::map<std::string, Command>& Commands() {
         "      run the program in the current directory's data files"}},
       {"map",
        {qvn::tool::Map,
-        "map compile TEXT -o MAP | map show MAP [-o TEXT]\n"
-        "      turn a level text into a level file, or a level file back into text"}},
+        "map compile TEXT -o MAP | map show MAP [-o TEXT] | map render MAP -o FILE.png [--data DIR]\n"
+        "      turn a level text into a level file, a level file back into text, or draw it from above"}},
       {"assets",
        {qvn::tool::Assets,
         "assets DIR\n"
