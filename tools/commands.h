@@ -23,6 +23,10 @@ struct UsageError {
   std::string message;
 };
 
+inline bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // The word after option args[i], which moves i onto it; a UsageError
 // "OPTION needs NOUN" when the command line ends first.
 inline const std::string& OptionValue(const Args& args, size_t& i, const char* noun = "a value") {

@@ -41,10 +41,6 @@ ColumnRange ParseColumns(const std::string& text) {
   return range;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 ExplainOptions ParseExplainOptions(const Args& args) {
   ExplainOptions o;
   bool framed = false;

@@ -19,14 +19,9 @@ constexpr int MaxCellPixels = 32;
 constexpr int Gap = 12;
 constexpr int TickTall = 12, TickShort = 6;
 constexpr int LabelLevelHeight = 3 * TextLineHeight + 3;
-constexpr int LegendRow = 11;
 constexpr int LegendRows = 6;
 constexpr int LegendColumnWidth = (TopDownBox + Gap + ScreenWidth * FrameScale) / 3;
 
-constexpr Rgb Background{16, 16, 20};
-constexpr Rgb Ink{224, 224, 224};
-constexpr Rgb Faint{120, 120, 128};
-constexpr Rgb EmptyCell{36, 36, 40};
 constexpr Rgb GridLine{52, 52, 58};
 constexpr Rgb NoHit{255, 64, 160};
 constexpr Rgb PlayerColour{255, 48, 48};
@@ -71,7 +66,7 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
         PaintWall(image, cell, r.slots[code].colour, false);
         continue;
       }
-      FillRect(image, cell, EmptyCell);
+      FillRect(image, cell, EmptyCellColour);
       if (cp >= 6) {
         FillRect(image, {cell.x, cell.y, cell.w, 1}, GridLine);
         FillRect(image, {cell.x, cell.y, 1, cell.h}, GridLine);
@@ -108,7 +103,7 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
   spoke(r.firstRayAngle + ViewColumns - 1, cone, ConeColour);
   spoke(r.pose.angle, cone * 2 / 3, PlayerColour);
   FillRect(image, {px - 2, py - 2, 5, 5}, PlayerColour);
-  OutlineRect(image, {area.x - 1, area.y - 1, area.w + 2, area.h + 2}, Faint);
+  OutlineRect(image, {area.x - 1, area.y - 1, area.w + 2, area.h + 2}, PictureFaint);
 }
 
 void DrawFramePanel(RgbImage& image, const FrameRecord& r, const ExplainLayout& layout,
@@ -119,7 +114,7 @@ void DrawFramePanel(RgbImage& image, const FrameRecord& r, const ExplainLayout& 
       const int column = x - ViewWindow.left;
       // Columns left out of the explanation are dimmed.
       if (!range.Whole() && column >= 0 && column < ViewColumns && !range.Contains(column))
-        c = Mix(c, Background, 176);
+        c = Mix(c, PictureBackground, 176);
       FillRect(image, {layout.frame.x + x * FrameScale, layout.frame.y + y * FrameScale, FrameScale, FrameScale}, c);
     }
 
@@ -132,7 +127,7 @@ void DrawFramePanel(RgbImage& image, const FrameRecord& r, const ExplainLayout& 
     if (c % LabelEvery != 0) continue;
     const int top = layout.labels.y + (c / LabelEvery) % 2 * LabelLevelHeight;
     const int middle = x + FrameScale / 2;
-    DrawLine(image, middle, layout.strip.y + TickTall, middle, top - 1, Faint,
+    DrawLine(image, middle, layout.strip.y + TickTall, middle, top - 1, PictureFaint,
              {0, 0, image.width, image.height});
     std::vector<std::string> lines = {"C" + std::to_string(c)};
     if (hit.HitCode == 0) {
@@ -143,7 +138,7 @@ void DrawFramePanel(RgbImage& image, const FrameRecord& r, const ExplainLayout& 
     }
     for (size_t i = 0; i < lines.size(); ++i)
       DrawText(image, middle - art::TextWidth(lines[i]) / 2, top + static_cast<int>(i) * TextLineHeight,
-               lines[i], Ink);
+               lines[i], PictureInk);
   }
 }
 
@@ -156,7 +151,6 @@ void DrawLegend(RgbImage& image, const FrameRecord& r, const Rect& box) {
   struct Entry {
     Rgb colour;
     std::string text;
-    bool hatched = false;
   };
   std::vector<Entry> entries = {
       {RayColour(1, true), "RAY, X LINES WON (SIDE 1), EXACT HEIGHT"},
@@ -166,7 +160,7 @@ void DrawLegend(RgbImage& image, const FrameRecord& r, const Rect& box) {
       {NoHit, "COLUMN WHOSE RAY MET NO WALL"},
       {PlayerColour, "PLAYER AND FACING"},
       {ConeColour, "60-DEGREE VIEW CONE"},
-      {EmptyCell, "EMPTY CELL"},
+      {EmptyCellColour, "EMPTY CELL"},
       {r.slots[DoorTextureSlot].colour, "DOOR, SHUT PART (" + r.slots[DoorTextureSlot].file + ")"},
       {DoorOpenColour, "DOOR, PART SLID OPEN"},
   };
@@ -178,19 +172,17 @@ void DrawLegend(RgbImage& image, const FrameRecord& r, const Rect& box) {
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     const int x = box.x + static_cast<int>(i) / LegendRows * LegendColumnWidth;
-    const int y = box.y + static_cast<int>(i) % LegendRows * LegendRow;
-    FillRect(image, {x, y, 14, 8}, entries[i].colour);
-    OutlineRect(image, {x, y, 14, 8}, Faint);
-    DrawText(image, x + 20, y + 1, entries[i].text, Ink);
+    const int y = box.y + static_cast<int>(i) % LegendRows * LegendRowHeight;
+    DrawLegendEntry(image, x, y, entries[i].colour, entries[i].text);
   }
-  int y = box.y + LegendRows * LegendRow + 4;
+  int y = box.y + LegendRows * LegendRowHeight + 4;
   DrawText(image, box.x, y,
            "UNDER THE FRAME: ONE TICK PER COLUMN, TALL WHERE THE HEIGHT IS EXACT (A RUN'S END), "
            "SHORT WHERE INTERPOLATED.",
-           Ink);
-  y += LegendRow;
-  DrawText(image, box.x, y, "EVERY 20TH COLUMN: C COLUMN, HIT CELL X,Y, T TEXTURE COLUMN.", Ink);
-  y += LegendRow;
+           PictureInk);
+  y += LegendRowHeight;
+  DrawText(image, box.x, y, "EVERY 20TH COLUMN: C COLUMN, HIT CELL X,Y, T TEXTURE COLUMN.", PictureInk);
+  y += LegendRowHeight;
   std::string doors = "MOVING DOORS:";
   if (r.doors.DoorCount == 0) doors += " NONE";
   for (int d = 1; d <= r.doors.DoorCount && d <= MaxDoors; ++d) {
@@ -199,7 +191,7 @@ void DrawLegend(RgbImage& image, const FrameRecord& r, const Rect& box) {
              std::to_string(door.CellY) + " SLIDE " + std::to_string(door.Slide) + " " +
              DoorStateName(door.State);
   }
-  DrawText(image, box.x, y, doors, Ink);
+  DrawText(image, box.x, y, doors, PictureInk);
 }
 
 }  // namespace
@@ -255,7 +247,7 @@ ExplainLayout LayOutExplain(const FrameRecord& r, ColumnRange range) {
   layout.strip = {frameLeft, PanelTop + layout.frame.h + 2, layout.frame.w, TickTall};
   layout.labels = {frameLeft, layout.strip.y + TickTall + 6, layout.frame.w, 2 * LabelLevelHeight};
   layout.legend = {Margin, layout.labels.y + layout.labels.h + 6, 3 * LegendColumnWidth,
-                   LegendRows * LegendRow + 4 + 3 * LegendRow};
+                   LegendRows * LegendRowHeight + 4 + 3 * LegendRowHeight};
   layout.width = frameLeft + layout.frame.w + Margin;
   layout.height = layout.legend.y + layout.legend.h + Margin;
   return layout;
@@ -275,7 +267,7 @@ std::vector<ExplainedRay> ExplainRays(const FrameRecord& r, const TopDownView& v
 
 RgbImage DrawExplainPicture(const FrameRecord& r, ColumnRange range) {
   const ExplainLayout layout = LayOutExplain(r, range);
-  RgbImage image = BlankImage(layout.width, layout.height, Background);
+  RgbImage image = BlankImage(layout.width, layout.height, PictureBackground);
 
   std::string title = "X " + std::to_string(r.pose.x) + "  Y " + std::to_string(r.pose.y) +
                       "  ANGLE " + std::to_string(r.pose.angle) + "  CELL " +
@@ -283,15 +275,15 @@ RgbImage DrawExplainPicture(const FrameRecord& r, ColumnRange range) {
   if (r.frame > 0) title += "  FRAME " + std::to_string(r.frame);
   title += "  COLUMNS " + std::to_string(range.first) + "-" + std::to_string(range.last) + "  " +
            FloorName(r);
-  DrawText(image, Margin, 6, title, Ink);
+  DrawText(image, Margin, 6, title, PictureInk);
   const TopDownView& v = layout.view;
   DrawText(image, Margin, PanelTop - 11,
            "FROM ABOVE: CELLS " + std::to_string(v.firstCellX) + "-" +
                std::to_string(v.firstCellX + v.cellsWide - 1) + " ACROSS, " +
                std::to_string(v.firstCellY) + "-" + std::to_string(v.firstCellY + v.cellsHigh - 1) +
                " DOWN",
-           Faint);
-  DrawText(image, layout.frame.x, PanelTop - 11, "THE FRAME AS DRAWN, 2X", Faint);
+           PictureFaint);
+  DrawText(image, layout.frame.x, PanelTop - 11, "THE FRAME AS DRAWN, 2X", PictureFaint);
 
   DrawTopDown(image, r, v, ExplainRays(r, v, range));
   DrawFramePanel(image, r, layout, range);

@@ -10,6 +10,8 @@
 
 namespace qvn::tool {
 
+inline constexpr Rgb EmptyCellColour{36, 36, 40};
+
 // The middle lines of a door cell worth drawing. A door between walls to its
 // left and right is met by rays crossing the lines of constant y, so it lies
 // along x; between walls above and below it lies along y. Any other door is

@@ -12,13 +12,8 @@ namespace {
 constexpr int MapLeft = 30, MapTop = 36;
 constexpr int MapSide = GridSize * LevelCellPixels;
 constexpr int LegendLeft = MapLeft + MapSide + 16, LegendWidth = 270;
-constexpr int LegendRow = 11;
 constexpr size_t LegendChars = (LegendWidth - 20) / 6;
 
-constexpr Rgb Background{16, 16, 20};
-constexpr Rgb Ink{224, 224, 224};
-constexpr Rgb Faint{120, 120, 128};
-constexpr Rgb EmptyCell{44, 44, 48};
 constexpr Rgb Unreachable{200, 40, 40};
 constexpr Rgb StartColour{255, 255, 255};
 constexpr Rgb DoorMark{255, 224, 0};
@@ -35,13 +30,13 @@ void DrawRuler(RgbImage& image) {
     const bool tenth = k == 1 || k % 10 == 0;
     const int length = tenth ? 5 : 2;
     const int centre = (k - 1) * LevelCellPixels + LevelCellPixels / 2;
-    FillRect(image, {MapLeft + centre, MapTop - 1 - length, 1, length}, Faint);
-    FillRect(image, {MapLeft - 1 - length, MapTop + centre, length, 1}, Faint);
+    FillRect(image, {MapLeft + centre, MapTop - 1 - length, 1, length}, PictureFaint);
+    FillRect(image, {MapLeft - 1 - length, MapTop + centre, length, 1}, PictureFaint);
     if (!tenth) continue;
     const std::string label = std::to_string(k);
     const int width = static_cast<int>(label.size()) * 6 - 1;
-    DrawText(image, MapLeft + centre - width / 2, MapTop - 15, label, Ink);
-    DrawText(image, MapLeft - 8 - width, MapTop + centre - 3, label, Ink);
+    DrawText(image, MapLeft + centre - width / 2, MapTop - 15, label, PictureInk);
+    DrawText(image, MapLeft - 8 - width, MapTop + centre - 3, label, PictureInk);
   }
 }
 
@@ -85,8 +80,8 @@ Rect LevelCellRect(int x, int y) {
 
 RgbImage DrawLevelPicture(const LevelMapRecord& level, const SlotColours& slots,
                           const std::string& title) {
-  RgbImage image = BlankImage(LegendLeft + LegendWidth, MapTop + MapSide + 8, Background);
-  DrawText(image, MapLeft, 4, "LEVEL " + title, Ink);
+  RgbImage image = BlankImage(LegendLeft + LegendWidth, MapTop + MapSide + 8, PictureBackground);
+  DrawText(image, MapLeft, 4, "LEVEL " + title, PictureInk);
 
   const CellFlags reachable = ReachableCells(level);
   int reachableCount = 0, unreachableCount = 0, doorCount = 0;
@@ -106,27 +101,23 @@ RgbImage DrawLevelPicture(const LevelMapRecord& level, const SlotColours& slots,
         PaintWall(image, cell, door.colour, !door.problem.empty());
         PaintDoor(image, cell, DoorAxesOf(level, x, y), DoorLook{DoorMark, DoorMark});
       } else {
-        FillRect(image, cell, EmptyCell);
+        FillRect(image, cell, EmptyCellColour);
         if (!reachable[x - 1][y - 1]) Hatch(image, cell, Unreachable, 3);
         ++(reachable[x - 1][y - 1] ? reachableCount : unreachableCount);
       }
     }
-  OutlineRect(image, {MapLeft - 1, MapTop - 1, MapSide + 2, MapSide + 2}, Faint);
+  OutlineRect(image, {MapLeft - 1, MapTop - 1, MapSide + 2, MapSide + 2}, PictureFaint);
   DrawRuler(image);
   DrawStart(image);
 
   int y = MapTop;
   auto entry = [&](Rgb colour, bool hatched, Rgb stripe, const std::string& text) {
-    const Rect swatch{LegendLeft, y, 14, 8};
-    FillRect(image, swatch, colour);
-    if (hatched) Hatch(image, swatch, stripe, 3);
-    OutlineRect(image, swatch, Faint);
-    DrawText(image, LegendLeft + 20, y + 1, Shortened(text), Ink);
-    y += LegendRow;
+    DrawLegendEntry(image, LegendLeft, y, colour, Shortened(text), hatched ? &stripe : nullptr);
+    y += LegendRowHeight;
   };
   auto line = [&](const std::string& text) {
-    DrawText(image, LegendLeft, y + 1, Shortened(text), Ink);
-    y += LegendRow;
+    DrawText(image, LegendLeft, y + 1, Shortened(text), PictureInk);
+    y += LegendRowHeight;
   };
   bool anyMissing = false;
   for (int slot = 1; slot <= TextureSlots; ++slot) {
@@ -138,14 +129,14 @@ RgbImage DrawLevelPicture(const LevelMapRecord& level, const SlotColours& slots,
       line("  " + s.problem + ": FALLBACK COLOUR");
     }
   }
-  y += LegendRow / 2;
+  y += LegendRowHeight / 2;
   entry(DoorMark, false, {}, "DOOR'S BAR, ALONG THE WAY IT SLIDES");
-  entry(EmptyCell, false, {}, "EMPTY, REACHABLE FROM THE START");
-  entry(EmptyCell, true, Unreachable, "EMPTY, NEVER REACHABLE");
-  entry(Background, false, {}, "START CELL 7,6 AND ITS FACING (UP)");
-  OutlineRect(image, {LegendLeft + 2, y - LegendRow + 1, 10, 6}, StartColour);
+  entry(EmptyCellColour, false, {}, "EMPTY, REACHABLE FROM THE START");
+  entry(EmptyCellColour, true, Unreachable, "EMPTY, NEVER REACHABLE");
+  entry(PictureBackground, false, {}, "START CELL 7,6 AND ITS FACING (UP)");
+  OutlineRect(image, {LegendLeft + 2, y - LegendRowHeight + 1, 10, 6}, StartColour);
   if (anyMissing) entry(FallbackColour, true, Rgb{0, 0, 0}, "PICTURE MISSING: FALLBACK");
-  y += LegendRow / 2;
+  y += LegendRowHeight / 2;
   line("REACHABLE EMPTY CELLS: " + std::to_string(reachableCount));
   line("UNREACHABLE EMPTY CELLS: " + std::to_string(unreachableCount));
   line("DOORS: " + std::to_string(doorCount));

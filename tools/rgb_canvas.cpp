@@ -93,4 +93,13 @@ int DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour, i
   return art::TextWidth(text, scale);
 }
 
+void DrawLegendEntry(RgbImage& image, int x, int y, Rgb colour, std::string_view text,
+                     const Rgb* stripe) {
+  const Rect swatch{x, y, 14, 8};
+  FillRect(image, swatch, colour);
+  if (stripe) Hatch(image, swatch, *stripe, 3);
+  OutlineRect(image, swatch, PictureFaint);
+  DrawText(image, x + 20, y + 1, text, PictureInk);
+}
+
 }  // namespace qvn::tool

@@ -39,8 +39,19 @@ void DrawLine(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour, const
 // Diagonal stripes of `stripe` over what is there, every `period` pixels.
 void Hatch(RgbImage& image, const Rect& r, Rgb stripe, int period);
 
+// The look the tools' pictures share.
+inline constexpr Rgb PictureBackground{16, 16, 20};
+inline constexpr Rgb PictureInk{224, 224, 224};
+inline constexpr Rgb PictureFaint{120, 120, 128};
+inline constexpr int LegendRowHeight = 11;
+
 inline constexpr int TextLineHeight = 9;
 // `text` in the pixel font with its top left at (x, y); returns its width.
 int DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour, int scale = 1);
+
+// One line of a legend at (x, y): a swatch of `colour`, with stripes of
+// `stripe` over it when one is given, then `text`.
+void DrawLegendEntry(RgbImage& image, int x, int y, Rgb colour, std::string_view text,
+                     const Rgb* stripe = nullptr);
 
 }  // namespace qvn::tool
