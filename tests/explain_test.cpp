@@ -201,14 +201,6 @@ TEST(ExplainTool, PlayedFrameIsExplainedFromTheStateItWasDrawnFrom) {
   ASSERT_NE(before.angle, play.trace[Frame - 1].angle);
   ASSERT_EQ(before.doors.size(), 1u);
 
-  const test::ToolRun run = test::RunTool(
-      QVNTOOL_PATH, {"explain", "--trace", "walk.keys", "--frame", std::to_string(Frame), "-o", "e.png"},
-      dir.path());
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");  // the program's console stays out of it
-
-  test::Maze maze(DoorAheadLevel());
-  LoadTestPalette();
   int cellX, cellY, slide, state;
   char comma;
   std::istringstream door(before.doors[0]);
@@ -216,15 +208,30 @@ TEST(ExplainTool, PlayedFrameIsExplainedFromTheStateItWasDrawnFrom) {
   ASSERT_EQ(state, DoorOpening);
   ASSERT_GT(slide, 0);
   ASSERT_LT(slide, 128);
-  maze.AddDoor(cellX, cellY, static_cast<uint8_t>(slide));
-  FrameRecord record = DrawAndRecord(
-      {static_cast<int16_t>(before.x), static_cast<int16_t>(before.y), static_cast<int16_t>(before.angle)});
-  record.frame = Frame;
-  const tool::RgbImage expected = tool::DrawExplainPicture(record);
-  const tool::RgbImage actual = tool::ReadPng(dir / "e.png");
-  ASSERT_EQ(actual.width, expected.width);
-  ASSERT_EQ(actual.height, expected.height);
-  EXPECT_TRUE(actual.rgb == expected.rgb);
+
+  for (bool floor : {true, false}) {
+    SCOPED_TRACE(floor ? "textured floor" : "--nofloor");
+    std::vector<std::string> args = {"explain", "--trace", "walk.keys", "--frame", std::to_string(Frame),
+                                     "-o", "e.png"};
+    if (!floor) args.push_back("--nofloor");
+    const test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");  // the program's console stays out of it
+
+    test::Maze maze(DoorAheadLevel());
+    LoadTestPalette();
+    maze.AddDoor(cellX, cellY, static_cast<uint8_t>(slide));
+    const Pose pose{static_cast<int16_t>(before.x), static_cast<int16_t>(before.y),
+                    static_cast<int16_t>(before.angle)};
+    DrawFrame(pose.x, pose.y, pose.angle, floor);
+    FrameRecord record = tool::RecordFrame(pose, floor);
+    record.frame = Frame;
+    const tool::RgbImage expected = tool::DrawExplainPicture(record);
+    const tool::RgbImage actual = tool::ReadPng(dir / "e.png");
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    EXPECT_TRUE(actual.rgb == expected.rgb);
+  }
 }
 
 TEST(ExplainTool, FrameAfterTheRunEndsIsAnError) {

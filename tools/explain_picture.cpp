@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "tools/grid_art.h"
@@ -94,7 +95,7 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
   const int px = view.PixelX(r.pose.x), py = view.PixelY(r.pose.y);
   const double turn = r.anglesPerTurn ? r.anglesPerTurn : 1302;
   auto spoke = [&](int angle, int length, Rgb colour) {
-    const double a = 2.0 * M_PI * angle / turn;
+    const double a = 2.0 * std::numbers::pi * angle / turn;
     DrawLine(image, px, py, px + static_cast<int>(std::lround(length * std::cos(a))),
              py + static_cast<int>(std::lround(length * std::sin(a))), colour, area);
   };

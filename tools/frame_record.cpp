@@ -24,8 +24,14 @@ FrameRecord RecordFrame(const Pose& pose, bool floor) {
   r.page.assign(FrameBuffer, FrameBuffer + PageSize);
   r.dac = Sys().DacTable();
   for (int slot = 1; slot <= TextureSlots; ++slot) {
-    r.slots[slot].file = SlotFile(LevelMap, slot);
-    r.slots[slot].colour = MeanTextureColour(Textures[slot], r.dac);
+    SlotColour& s = r.slots[slot];
+    s.file = SlotFile(LevelMap, slot);
+    if (Textures[slot]) {
+      s.colour = MeanTextureColour(Textures[slot], r.dac);
+    } else {
+      s.colour = FallbackColour;
+      s.problem = "not loaded";
+    }
   }
   return r;
 }
