@@ -36,15 +36,14 @@ namespace {
 
 uint8_t PagePattern(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
-// Tables, textures and the page, built once for the whole run.
+// Tables, textures and the page, built once for the whole run. What the
+// textures show does not matter here: only where drawing goes.
 struct Engine {
   QuietPlatform platform;
   std::unique_ptr<EngineMemory> memory = std::make_unique<EngineMemory>();
 
   Engine() {
     InstallPlatform(&platform);
-    for (int slot = 1; slot <= TextureSlots; ++slot)
-      for (int i = 0; i < TextureBytes; ++i) memory->textures[slot][i] = static_cast<uint8_t>(slot * 16 + i % 16);
     PrepareEngine(LevelMapRecord{}, *memory);
   }
 };
