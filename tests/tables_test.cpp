@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -23,7 +24,7 @@ static_assert(std::is_same_v<decltype(TangensTable), double*>);
 static_assert(std::is_same_v<decltype(HeightTable), int16_t*>);
 static_assert(std::is_same_v<decltype(FloorSinusTable), int32_t*>);
 static_assert(std::is_same_v<decltype(FloorCosinusTable), int32_t*>);
-static_assert(std::is_same_v<decltype(FloorAngleBias), const long double>);
+static_assert(std::is_same_v<decltype(FloorAngleBias), const Extended>);
 
 TEST(AngleConstants, RoundHalvesToEven) {
   InitAngleConstants();
@@ -126,6 +127,25 @@ TEST_F(TablesTest, FloorTables) {
     EXPECT_EQ(FloorCosinusTable[t.angle], t.cos) << t.angle;
   }
 }
+
+TEST(FloorAngles, BiasIsTheExtendedValueNearestItsDecimal) {
+  EXPECT_EQ(FloorAngleBias, (Extended{false, 0xAB8C0A64DDD02A4Fu, -75}));
+  InitAngleConstants();
+  EXPECT_EQ(FloorAngle(0), 0x1.571814c9bba05p-12);  // the bias alone, rounded to double
+}
+
+#if LDBL_MANT_DIG == 64
+// Where long double is the x87 format, the emulated angles are the ones it
+// forms, for every angle the tables take and far beyond.
+TEST(FloorAngles, AreTheX87LongDoubleAnglesRoundedToDouble) {
+  InitAngleConstants();
+  constexpr long double Pi = 3.141592653589793238462643383279502884L;
+  for (int units = -5000; units <= 5000; ++units)
+    ASSERT_EQ(FloorAngle(units),
+              static_cast<double>(2.0L * Pi * units / Angle360 + 0.0003272L))
+        << units;
+}
+#endif
 
 TEST(IntSqrt, ListedValues) {
   const std::pair<uint32_t, uint16_t> cases[] = {

@@ -1,0 +1,287 @@
+#include "tables/exact_trig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "tables/big_unsigned.h"
+
+namespace qvn {
+
+namespace {
+
+// --- Double-double arithmetic: hi + lo with |lo| <= ulp(hi) / 2. Built from
+// error-free transformations, which hold in binary64 round-to-nearest
+// arithmetic as long as nothing is contracted into fused multiply-adds (the
+// build forbids it) and nothing overflows or underflows (nothing here comes
+// near either).
+
+struct DD {
+  double hi, lo;
+};
+
+DD TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+DD FastTwoSum(double a, double b) {  // |a| >= |b|
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+DD Split(double a) {
+  const double t = 134217729.0 * a;  // 2^27 + 1
+  const double hi = t - (t - a);
+  return {hi, a - hi};
+}
+
+DD TwoProduct(double a, double b) {
+  const double p = a * b;
+  const DD x = Split(a), y = Split(b);
+  return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+DD Add(const DD& a, const DD& b) {
+  DD s = TwoSum(a.hi, b.hi);
+  const DD t = TwoSum(a.lo, b.lo);
+  s = FastTwoSum(s.hi, s.lo + t.hi);
+  return FastTwoSum(s.hi, s.lo + t.lo);
+}
+
+DD Multiply(const DD& a, const DD& b) {
+  const DD p = TwoProduct(a.hi, b.hi);
+  return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+DD Negate(const DD& a) { return {-a.hi, -a.lo}; }
+
+// 1/n! for n = 0..29, as hi + lo.
+constexpr DD InverseFactorial[30] = {
+    {0x1p+0, 0},
+    {0x1p+0, 0},
+    {0x1p-1, 0},
+    {0x1.5555555555555p-3, 0x1.5555555555555p-57},
+    {0x1.5555555555555p-5, 0x1.5555555555555p-59},
+    {0x1.1111111111111p-7, 0x1.1111111111111p-63},
+    {0x1.6c16c16c16c17p-10, -0x1.f49f49f49f49fp-65},
+    {0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-73},
+    {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},
+    {0x1.71de3a556c734p-19, -0x1.c154f8ddc6cp-73},
+    {0x1.27e4fb7789f5cp-22, 0x1.cbbc05b4fa99ap-76},
+    {0x1.ae64567f544e4p-26, -0x1.c062e06d1f209p-80},
+    {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},
+    {0x1.6124613a86d09p-33, 0x1.f28e0cc748ebep-87},
+    {0x1.93974a8c07c9dp-37, 0x1.05d6f8a2efd1fp-92},
+    {0x1.ae7f3e733b81fp-41, 0x1.1d8656b0ee8cbp-97},
+    {0x1.ae7f3e733b81fp-45, 0x1.1d8656b0ee8cbp-101},
+    {0x1.952c77030ad4ap-49, 0x1.ac981465ddc6cp-103},
+    {0x1.6827863b97d97p-53, 0x1.eec01221a8b0bp-107},
+    {0x1.2f49b46814157p-57, 0x1.2650f61dbdcb4p-112},
+    {0x1.e542ba4020225p-62, 0x1.ea72b4afe3c2fp-120},
+    {0x1.71b8ef6dcf572p-66, -0x1.d043ae40c4647p-120},
+    {0x1.0ce396db7f853p-70, -0x1.aebcdbd20331cp-124},
+    {0x1.761b41316381ap-75, -0x1.3423c7d91404fp-130},
+    {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135},
+    {0x1.3f3ccdd165fa9p-84, -0x1.58ddadf344487p-139},
+    {0x1.88e85fc6a4e5ap-89, -0x1.71c37ebd1654p-143},
+    {0x1.d1ab1c2dccea3p-94, 0x1.054d0c78aea14p-149},
+    {0x1.0a18a2635085dp-98, 0x1.b9e2e28e1aa54p-153},
+    {0x1.259f98b4358adp-103, 0x1.eaf8c39dd9bc5p-157},
+};
+
+// pi/2 = C1 + C2 + C3 + C4 + 2.5e-60. C1 and C2 have 44 significant bits, so
+// that k × C1 and k × C2 are exact for every |k| < 2^9.
+constexpr double C1 = 0x1.921fb54442cp+0;
+constexpr double C2 = 0x1.18469898cc6p-44;
+constexpr double C3 = -0x1.d1fc8f8cbb5bfp-89;
+constexpr double C4 = -0x1.b1f77598338cp-143;
+constexpr double TwoOverPi = 0x1.45f306dc9c883p-1;
+
+// Below TinyLimit, sin x rounds to x and cos x to 1: |sin x - x| < |x|^3 / 6
+// and 1 - cos x < x^2 / 2 stay under a quarter of the gap next to x and 1.
+constexpr double TinyLimit = 0x1p-27;
+// Up to FastLimit the quotient k = round(x × 2 / pi) is below 2^8.
+constexpr double FastLimit = 256.0;
+// A reduced argument this small has lost too much to the reduction's error.
+constexpr double ReducedFloor = 0x1p-70;
+// The relative error of a double-double result, bounded from above: the
+// reduction and the series each stay within about 2^-101, so 2^-95 leaves a
+// margin of 2^5.
+constexpr double ErrorBound = 0x1p-95;
+
+struct Reduced {
+  DD r;          // x - k × pi/2, |r| <= pi/4 and a little more
+  int quadrant;  // k mod 4
+};
+
+std::optional<Reduced> Reduce(double x) {
+  const double k = std::nearbyint(x * TwoOverPi);
+  // x - k C1 and then - k C2 exactly, as sums of two doubles; the cancellation
+  // between x and k × pi/2 happens here, so what follows adds terms far below
+  // the result and loses nothing of it.
+  const DD t1 = TwoSum(x, -(k * C1));
+  const DD t2 = TwoSum(t1.hi, -(k * C2));
+  DD r = Add(t2, {t1.lo, 0});
+  r = Add(r, Negate(TwoProduct(k, C3)));
+  r = Add(r, {-(k * C4), 0});
+  if (std::fabs(r.hi) < ReducedFloor) return std::nullopt;
+  const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+  return Reduced{r, quadrant};
+}
+
+// Taylor series in z = r^2 to the term of degree 29 (sine) and 28 (cosine),
+// by Horner's rule. For |r| <= 0.8 the first term left out is below 2^-110
+// of the result.
+DD SineSeries(const DD& r) {
+  const DD z = Multiply(r, r);
+  DD p = InverseFactorial[29];
+  for (int n = 13; n >= 0; --n) {
+    const DD c = n % 2 ? Negate(InverseFactorial[2 * n + 1]) : InverseFactorial[2 * n + 1];
+    p = Add(Multiply(p, z), c);
+  }
+  return Multiply(r, p);
+}
+
+DD CosineSeries(const DD& r) {
+  const DD z = Multiply(r, r);
+  DD p = InverseFactorial[28];
+  for (int n = 13; n >= 0; --n) {
+    const DD c = n % 2 ? Negate(InverseFactorial[2 * n]) : InverseFactorial[2 * n];
+    p = Add(Multiply(p, z), c);
+  }
+  return p;
+}
+
+// y.hi when every value within the error bound of y rounds to it.
+std::optional<double> RoundedWithin(const DD& y) {
+  const double error = std::fabs(y.hi) * ErrorBound;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double above = std::nextafter(y.hi, inf) - y.hi;
+  const double below = y.hi - std::nextafter(y.hi, -inf);
+  if (y.lo + error < above / 2 && y.lo - error > -below / 2) return y.hi;
+  return std::nullopt;
+}
+
+// sin x (sine) or cos x from the double-double path, when it can decide.
+std::optional<double> FastSinCos(double x, bool sine) {
+  if (!(std::fabs(x) <= FastLimit)) return std::nullopt;
+  const std::optional<Reduced> reduced = Reduce(x);
+  if (!reduced) return std::nullopt;
+  // sin x: sin r, cos r, -sin r, -cos r by quadrant; cos x: one quadrant on.
+  const int q = (reduced->quadrant + (sine ? 0 : 1)) & 3;
+  DD y = q % 2 ? CosineSeries(reduced->r) : SineSeries(reduced->r);
+  if (q >= 2) y = Negate(y);
+  return RoundedWithin(y);
+}
+
+// --- The accurate path: fixed point with w fraction bits on big integers.
+
+// pi × 2^bits within 2 units: Machin's formula, pi = 16 atan(1/5) -
+// 4 atan(1/239), with 32 guard bits against the truncation of every term.
+BigUnsigned PiScaled(int64_t bits) {
+  const int64_t b = bits + 32;
+  const auto atanInverse = [b](uint32_t m) {
+    BigUnsigned power = BigUnsigned(1) << b;
+    power.DivideSmall(m);
+    BigUnsigned plus, minus;
+    for (uint32_t n = 0; !power.IsZero(); ++n) {
+      BigUnsigned term = power;
+      term.DivideSmall(2 * n + 1);
+      if (n % 2) minus = minus + term;
+      else plus = plus + term;
+      power.DivideSmall(m * m);
+    }
+    return plus - minus;
+  };
+  BigUnsigned a = atanInverse(5), c = atanInverse(239);
+  a.MultiplySmall(16);
+  c.MultiplySmall(4);
+  return (a - c) >> 32;
+}
+
+// The series of sin r (odd) or cos r for 0 <= r × 2^-w <= 0.8, every term
+// truncated: each costs at most 3 units, and there are fewer than w / 3.
+BigUnsigned Series(const BigUnsigned& r, int64_t w, bool odd) {
+  const BigUnsigned z = (r * r) >> w;
+  BigUnsigned term = odd ? r : BigUnsigned(1) << w;
+  BigUnsigned plus = term, minus;
+  for (uint32_t n = 1; !term.IsZero(); ++n) {
+    term = (term * z) >> w;
+    term.DivideSmall(odd ? (2 * n) * (2 * n + 1) : (2 * n - 1) * (2 * n));
+    if (n % 2) minus = minus + term;
+    else plus = plus + term;
+  }
+  return plus >= minus ? plus - minus : BigUnsigned();
+}
+
+// v × 2^-w to the nearest double, ties to even.
+double RoundFixed(const BigUnsigned& v, int64_t w) {
+  const int64_t length = v.BitLength();
+  if (length <= 53) return std::ldexp(static_cast<double>(v.Low64()), static_cast<int>(-w));
+  const int64_t drop = length - 53;
+  uint64_t m = (v >> drop).Low64();
+  if (v.Bit(drop - 1) && (v.AnyBitBelow(drop - 1) || (m & 1))) ++m;
+  return std::ldexp(static_cast<double>(m), static_cast<int>(drop - w));
+}
+
+double AccurateSinCos(double x, bool sine) {
+  if (!std::isfinite(x)) return x - x;
+  if (std::fabs(x) < TinyLimit) return sine ? x : 1.0;
+  int exponent;
+  const double fraction = std::frexp(std::fabs(x), &exponent);
+  const BigUnsigned mantissa(static_cast<uint64_t>(std::ldexp(fraction, 53)));
+  const int64_t e = exponent - 53;  // |x| = mantissa × 2^e, e > -81
+  // Doubling the precision until the error interval holds one double. A sine
+  // or cosine of a nonzero double is never a midpoint between two doubles
+  // (it is transcendental), and the hardest arguments known need some 130
+  // bits: the cap is never met.
+  constexpr int64_t MaxBits = int64_t{1} << 15;
+  for (int64_t w = 256;; w *= 2) {
+    // pi/2 with enough bits that k × its error stays below 2^-(w + 5).
+    const int64_t wp = w + std::max<int64_t>(0, e + 53) + 8;
+    const BigUnsigned halfPi = PiScaled(wp - 1);
+    BigUnsigned k, rest;
+    BigUnsigned::Divide(mantissa << (e + wp), halfPi, k, rest);
+    int quadrant = static_cast<int>(k.Low64() & 3);
+    bool rNegative = false;
+    if ((rest << 1) > halfPi) {  // r = rest - pi/2, in the next quadrant
+      rest = halfPi - rest;
+      rNegative = true;
+      quadrant = (quadrant + 1) & 3;
+    }
+    const BigUnsigned r = rest >> (wp - w);
+    // As on the fast path: sin x is sin r, cos r, -sin r, -cos r by quadrant.
+    const int q = (quadrant + (sine ? 0 : 1)) & 3;
+    const bool useSine = q % 2 == 0;
+    const BigUnsigned v = Series(r, w, useSine);
+    const bool negative = ((q >= 2) != (useSine && rNegative)) != (sine && x < 0);
+    const double nearest = RoundFixed(v, w);
+    const BigUnsigned margin(static_cast<uint64_t>(4 * w));
+    const bool decided =
+        v > margin && RoundFixed(v - margin, w) == nearest && RoundFixed(v + margin, w) == nearest;
+    if (decided || w >= MaxBits) return negative ? -nearest : nearest;
+  }
+}
+
+}  // namespace
+
+double ExactSin(double x) {
+  if (std::fabs(x) < TinyLimit) return x;
+  if (const std::optional<double> y = FastSinCos(x, true)) return *y;
+  return AccurateSinCos(x, true);
+}
+
+double ExactCos(double x) {
+  if (std::fabs(x) < TinyLimit) return 1.0;
+  if (const std::optional<double> y = FastSinCos(x, false)) return *y;
+  return AccurateSinCos(x, false);
+}
+
+double AccurateSin(double x) { return AccurateSinCos(x, true); }
+double AccurateCos(double x) { return AccurateSinCos(x, false); }
+
+}  // namespace qvn
