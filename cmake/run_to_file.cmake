@@ -1,0 +1,25 @@
+# cmake -DOUTPUT=FILE [-DCOMPARE=TOOL -DREFERENCE=FILE -DLABEL=NAME] -P run_to_file.cmake -- COMMAND...
+# Runs COMMAND with its standard output in FILE and fails when it fails; with
+# COMPARE, then compares FILE with REFERENCE and fails on any difference.
+set(command "")
+set(take OFF)
+foreach(i RANGE ${CMAKE_ARGC})
+  if(take AND DEFINED CMAKE_ARGV${i})
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+get_filename_component(dir "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${dir}")
+execute_process(COMMAND ${command} OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${command} failed: ${result}")
+endif()
+if(COMPARE)
+  execute_process(COMMAND "${COMPARE}" "${REFERENCE}" "${OUTPUT}" --labels native "${LABEL}"
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${LABEL} differs from the native build (outputs: ${REFERENCE}, ${OUTPUT})")
+  endif()
+endif()
