@@ -1,15 +1,10 @@
-# cmake -DOUTPUT=FILE [-DCOMPARE=TOOL -DREFERENCE=FILE -DLABEL=NAME] -P run_to_file.cmake -- COMMAND...
-# Runs COMMAND with its standard output in FILE and fails when it fails; with
-# COMPARE, then compares FILE with REFERENCE and fails on any difference.
-set(command "")
-set(take OFF)
-foreach(i RANGE ${CMAKE_ARGC})
-  if(take AND DEFINED CMAKE_ARGV${i})
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(take ON)
-  endif()
-endforeach()
+# cmake -DCOMMAND=PROGRAM|ARG|... -DOUTPUT=FILE [-DCOMPARE=TOOL -DREFERENCE=FILE -DLABEL=NAME]
+#       -P run_to_file.cmake
+# Runs the command (its words joined by "|", since cmake would take options of
+# its own from the words themselves) with its standard output in FILE and fails
+# when it fails; with COMPARE, then compares FILE with REFERENCE and fails on
+# any difference.
+string(REPLACE "|" ";" command "${COMMAND}")
 get_filename_component(dir "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}")
 execute_process(COMMAND ${command} OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE result)

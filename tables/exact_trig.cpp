@@ -166,6 +166,14 @@ BigUnsigned PiScaled(int64_t bits) {
   return (a - c) >> 32;
 }
 
+// pi/2 × 2^bits within 3 units. The first precision an argument of the
+// engine's range needs is computed once and cut down from then on.
+BigUnsigned HalfPiScaled(int64_t bits) {
+  constexpr int64_t KeptBits = 400;
+  static const BigUnsigned kept = PiScaled(KeptBits - 1);
+  return bits <= KeptBits ? kept >> (KeptBits - bits) : PiScaled(bits - 1);
+}
+
 // The series of sin r (odd) or cos r for 0 <= r × 2^-w <= 0.8, every term
 // truncated: each costs at most 3 units, and there are fewer than w / 3.
 BigUnsigned Series(const BigUnsigned& r, int64_t w, bool odd) {
@@ -204,9 +212,9 @@ double AccurateSinCos(double x, bool sine) {
   // bits: the cap is never met.
   constexpr int64_t MaxBits = int64_t{1} << 15;
   for (int64_t w = 256;; w *= 2) {
-    // pi/2 with enough bits that k × its error stays below 2^-(w + 5).
+    // pi/2 with enough bits that k × its error stays below 2^-(w + 4).
     const int64_t wp = w + std::max<int64_t>(0, e + 53) + 8;
-    const BigUnsigned halfPi = PiScaled(wp - 1);
+    const BigUnsigned halfPi = HalfPiScaled(wp);
     BigUnsigned k, rest;
     BigUnsigned::Divide(mantissa << (e + wp), halfPi, k, rest);
     int quadrant = static_cast<int>(k.Low64() & 3);
