@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "control/keyboard.h"
@@ -12,9 +13,9 @@
 #include "render/floor.h"
 #include "render/walls.h"
 #include "shell/driver.h"
+#include "shell/engine_setup.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
-#include "tools/frame_setup.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -25,30 +26,28 @@ namespace {
 using namespace qvn;
 
 // Tables, a closed 100 x 100 level with a few walls, textures and a page, once.
+LevelMapRecord BenchLevel() {
+  LevelMapRecord level{};
+  auto cell = [&level](int x, int y) -> uint8_t& { return level.Cells[x - 1][y - 1]; };
+  for (int i = 1; i <= GridSize; ++i) cell(i, 1) = cell(i, GridSize) = cell(1, i) = cell(GridSize, i) = 1;
+  for (int x = 4; x <= 11; ++x) cell(x, 3) = 2;
+  cell(7, 3) = CellDoor;
+  cell(10, 8) = 3;
+  cell(4, 8) = 4;
+  for (int x = 20; x <= 90; x += 7)
+    for (int y = 20; y <= 90; y += 9) cell(x, y) = uint8_t(1 + (x + y) % 4);
+  return level;
+}
+
 struct Engine {
   QuietPlatform platform;
-  std::vector<uint8_t> page = std::vector<uint8_t>(PageSize, 0);
-  std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
+  std::unique_ptr<EngineMemory> memory = std::make_unique<EngineMemory>();
 
   Engine() {
     InstallPlatform(&platform);
-    ResetProgramState();
-    InitAngleConstants();
-    BuildTables();
-    for (int i = 1; i <= GridSize; ++i) Grid(i, 1) = Grid(i, GridSize) = Grid(1, i) = Grid(GridSize, i) = 1;
-    for (int x = 4; x <= 11; ++x) Grid(x, 3) = 2;
-    Grid(7, 3) = CellDoor;
-    Grid(10, 8) = 3;
-    Grid(4, 8) = 4;
-    for (int x = 20; x <= 90; x += 7)
-      for (int y = 20; y <= 90; y += 9) Grid(x, y) = uint8_t(1 + (x + y) % 4);
-    for (int slot = 1; slot <= TextureSlots; ++slot) {
-      Textures[slot] = textures.data() + slot * TextureBytes;
-      for (int i = 0; i < TextureBytes; ++i) Textures[slot][i] = uint8_t(slot * 16 + i % 16);
-    }
-    FrameBuffer = page.data();
-    FloorTexture = FloorSlotNormal;
-    DoorCount = 0;
+    for (int slot = 1; slot <= TextureSlots; ++slot)
+      for (int i = 0; i < TextureBytes; ++i) memory->textures[slot][i] = uint8_t(slot * 16 + i % 16);
+    PrepareEngine(BenchLevel(), *memory);
   }
 };
 

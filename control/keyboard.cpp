@@ -6,12 +6,7 @@
 
 namespace qvn {
 
-std::atomic<uint8_t> TurnInput{0};
-std::atomic<int16_t> MoveInput{0};
-std::atomic<bool> QuitRequested{false};
-std::atomic<bool> DoorRequested{false};
-std::atomic<uint32_t> IceTogglesPending{0};
-bool IceMode = false;
+ControlState Controls;
 
 void KeyboardIsr(uint8_t scanCode) {
   // Plain assignments: the last press of a pair wins, and either release stops.

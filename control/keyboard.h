@@ -9,13 +9,22 @@
 
 namespace qvn {
 
-extern std::atomic<uint8_t> TurnInput;   // 0 none, 1 left, 2 right
-extern std::atomic<int16_t> MoveInput;   // 0 none, 1 forward, 2 backward
-extern std::atomic<bool> QuitRequested;  // set by Esc
-extern std::atomic<bool> DoorRequested;  // a Space press not yet carried out
-extern std::atomic<uint32_t> IceTogglesPending;
+struct ControlState {
+  std::atomic<uint8_t> TurnInput{0};   // 0 none, 1 left, 2 right
+  std::atomic<int16_t> MoveInput{0};   // 0 none, 1 forward, 2 backward
+  std::atomic<bool> QuitRequested{false};  // set by Esc
+  std::atomic<bool> DoorRequested{false};  // a Space press not yet carried out
+  std::atomic<uint32_t> IceTogglesPending{0};
+  bool IceMode = false;  // the icy motion model is active
+};
+extern ControlState Controls;
 
-extern bool IceMode;  // the icy motion model is active
+inline std::atomic<uint8_t>& TurnInput = Controls.TurnInput;
+inline std::atomic<int16_t>& MoveInput = Controls.MoveInput;
+inline std::atomic<bool>& QuitRequested = Controls.QuitRequested;
+inline std::atomic<bool>& DoorRequested = Controls.DoorRequested;
+inline std::atomic<uint32_t>& IceTogglesPending = Controls.IceTogglesPending;
+inline bool& IceMode = Controls.IceMode;
 
 void KeyboardIsr(uint8_t scanCode);
 void ToggleIce();

@@ -2,12 +2,6 @@
 
 namespace qvn {
 
-uint16_t PlayerX = 0, PlayerY = 0;
-int16_t PlayerAngle = 0;
-int16_t IceHeading = 0;
-double TurnSpeed = 0.0;
-double MoveSpeed = 0.0;
-int16_t StepX = 0, StepY = 0;
-uint16_t OldCellX = 0, OldCellY = 0;
+PlayerState Player;
 
 }  // namespace qvn

@@ -5,13 +5,27 @@
 
 namespace qvn {
 
-extern uint16_t PlayerX, PlayerY;  // world units, 64 per cell
-extern int16_t PlayerAngle;        // angle units, 0..1302
-extern int16_t IceHeading;         // direction of sliding on ice
-extern double TurnSpeed;           // angle units per frame
-extern double MoveSpeed;           // world units per frame
-extern int16_t StepX, StepY;       // this frame's displacement
-extern uint16_t OldCellX, OldCellY;  // cell the last movement step began in
+struct PlayerState {
+  uint16_t PlayerX = 0, PlayerY = 0;  // world units, 64 per cell
+  int16_t PlayerAngle = 0;            // angle units, 0..1302
+  int16_t IceHeading = 0;             // direction of sliding on ice
+  double TurnSpeed = 0.0;             // angle units per frame
+  double MoveSpeed = 0.0;             // world units per frame
+  int16_t StepX = 0, StepY = 0;       // this frame's displacement
+  uint16_t OldCellX = 0, OldCellY = 0;  // cell the last movement step began in
+};
+extern PlayerState Player;
+
+inline uint16_t& PlayerX = Player.PlayerX;
+inline uint16_t& PlayerY = Player.PlayerY;
+inline int16_t& PlayerAngle = Player.PlayerAngle;
+inline int16_t& IceHeading = Player.IceHeading;
+inline double& TurnSpeed = Player.TurnSpeed;
+inline double& MoveSpeed = Player.MoveSpeed;
+inline int16_t& StepX = Player.StepX;
+inline int16_t& StepY = Player.StepY;
+inline uint16_t& OldCellX = Player.OldCellX;
+inline uint16_t& OldCellY = Player.OldCellY;
 
 inline constexpr uint16_t StartX = 416, StartY = 352;  // middle of cell (7, 6)
 

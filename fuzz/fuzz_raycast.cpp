@@ -6,6 +6,7 @@
 // the floor and ceiling, the walls, the keys, the doors and the movement.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@
 #include "render/floor.h"
 #include "render/walls.h"
 #include "shell/driver.h"
+#include "shell/engine_setup.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
-#include "tools/frame_setup.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -35,22 +36,15 @@ namespace {
 
 uint8_t PagePattern(size_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
-// Tables, textures and the page, built once for the whole run.
+// Tables, textures and the page, built once for the whole run. What the
+// textures show does not matter here: only where drawing goes.
 struct Engine {
   QuietPlatform platform;
-  std::vector<uint8_t> page = std::vector<uint8_t>(PageSize);
-  std::vector<uint8_t> textures = std::vector<uint8_t>((TextureSlots + 1) * TextureBytes);
+  std::unique_ptr<EngineMemory> memory = std::make_unique<EngineMemory>();
 
   Engine() {
     InstallPlatform(&platform);
-    ResetProgramState();
-    InitAngleConstants();
-    BuildTables();
-    for (int slot = 1; slot <= TextureSlots; ++slot) {
-      Textures[slot] = textures.data() + slot * TextureBytes;
-      for (int i = 0; i < TextureBytes; ++i) Textures[slot][i] = static_cast<uint8_t>(slot * 16 + i % 16);
-    }
-    FrameBuffer = page.data();
+    PrepareEngine(LevelMapRecord{}, *memory);
   }
 };
 

@@ -3,8 +3,8 @@
 // silenced around calls that print warnings for every odd input.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 

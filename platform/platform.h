@@ -47,6 +47,13 @@ struct DacColor {
   uint8_t red, green, blue;  // 6-bit levels, 0..63
 };
 
+// A 6-bit level widened to 8 bits the way the display's converters showed
+// it: 0 stays 0 and 63 becomes 255, with the top bits repeated below.
+inline uint8_t WidenDacLevel(uint8_t level) {
+  level &= 0x3F;
+  return static_cast<uint8_t>((level << 2) | (level >> 4));
+}
+
 class Platform {
  public:
   Platform();

@@ -15,8 +15,9 @@ constexpr int LastColumn = ViewColumns - 1;
 // Every column may start a run, so room for one entry per column and the
 // closing entry: no frame can outgrow it, and every run, however many, is
 // interpolated by the same rule.
-uint16_t RunStarts[ViewColumns + 1];
-int RunStartCount = 0;
+ViewCastDetail Detail;
+uint16_t (&RunStarts)[ViewColumns + 1] = Detail.RunStarts;
+int& RunStartCount = Detail.RunStartCount;
 
 uint32_t SquaredDistance(uint16_t hitX, uint16_t hitY, int16_t x, int16_t y) {
   // Differences and squares as 32-bit values, wrapping as the hardware did.
@@ -25,7 +26,8 @@ uint32_t SquaredDistance(uint16_t hitX, uint16_t hitY, int16_t x, int16_t y) {
   return dy * dy + dx * dx;
 }
 
-void NearestHit(ColumnHit& hit, int16_t x, int16_t y, int16_t a) {
+void NearestHit(int c, int16_t x, int16_t y, int16_t a) {
+  ColumnHit& hit = ColumnHits[c];
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   uint16_t xHitX = 0, xHitY = 0, xCellX = 0, xCellY = 0;
   uint16_t yHitX = 0, yHitY = 0, yCellX = 0, yCellY = 0;
@@ -44,10 +46,15 @@ void NearestHit(ColumnHit& hit, int16_t x, int16_t y, int16_t a) {
     // No wall: such columns all look alike to the run test, so a stretch of
     // them forms one run.
     hit = ColumnHit{0, 0, NoHitDistance, 0, 0, 0, 0};
+    Detail.HitX[c] = Detail.HitY[c] = 0;
   } else if (takeY) {
     hit = ColumnHit{rY, yTex, static_cast<uint16_t>(dY), 0, yCellX, yCellY, 2};
+    Detail.HitX[c] = yHitX;
+    Detail.HitY[c] = yHitY;
   } else {
     hit = ColumnHit{rX, xTex, static_cast<uint16_t>(dX), 0, xCellX, xCellY, 1};
+    Detail.HitX[c] = xHitX;
+    Detail.HitY[c] = xHitY;
   }
 }
 
@@ -80,7 +87,7 @@ void CastView(int16_t x, int16_t y, int16_t angle) {
   int a = angle - Angle30;
   if (a < 0) a += Angle360;
   for (int c = 0; c < ViewColumns; ++c) {
-    NearestHit(ColumnHits[c], x, y, static_cast<int16_t>(a));
+    NearestHit(c, x, y, static_cast<int16_t>(a));
     ++a;
     if (a > Angle360) a -= Angle360;
   }
@@ -98,5 +105,7 @@ void CastView(int16_t x, int16_t y, int16_t angle) {
 
   for (int j = 0; j + 1 < RunStartCount; ++j) InterpolateHeights(RunStarts[j], RunStarts[j + 1]);
 }
+
+const ViewCastDetail& LastViewCast() { return Detail; }
 
 }  // namespace qvn

@@ -25,6 +25,20 @@ extern ColumnHit ColumnHits[ViewColumns];
 
 void CastView(int16_t x, int16_t y, int16_t angle);
 
+// What the last CastView worked out besides ColumnHits, kept for the tools
+// that explain a frame; nothing the program draws or does reads it.
+struct ViewCastDetail {
+  // The winning tracer's hit point of each column; 0, 0 where none hit.
+  uint16_t HitX[ViewColumns];
+  uint16_t HitY[ViewColumns];
+  // The first column of every run of columns showing one face, then the
+  // closing entry 217. Heights are exact at both ends of a run and
+  // interpolated between.
+  uint16_t RunStarts[ViewColumns + 1];
+  int RunStartCount;
+};
+const ViewCastDetail& LastViewCast();
+
 // The heights of the columns first + 1 .. end - 2 on the straight line between
 // the exact heights of columns first and end - 1, in 16.16 fixed point; runs of
 // fewer than three columns are left alone. CastView applies it to every run.

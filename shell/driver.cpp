@@ -21,17 +21,9 @@
 
 namespace qvn {
 
-bool FloorEnabled = false;
-int32_t FrameCount = 0;
-int32_t StartTicks = 0;
-int32_t ElapsedTicks = 0;
-KeyHandler SavedKeyboardHandler = nullptr;
+DriverState Driver;
 
 namespace {
-
-// From start-up step 8 to shutdown step 3 the keyboard and the screen belong
-// to the program and must be handed back on a stop.
-bool graphicsPhase = false;
 
 std::string Spaces(int n) { return std::string(n, ' '); }
 
@@ -64,7 +56,7 @@ void StartUp() {
   MoveInput = 0;
 
   SavedKeyboardHandler = Sys().SetKeyboardHandler(&KeyboardIsr);
-  graphicsPhase = true;
+  Driver.GraphicsPhase = true;
 
   Sys().SetVideoMode(VideoModeGraphics);
 
@@ -79,12 +71,8 @@ void StartUp() {
 void FrameLoop(const RunHooks& hooks) {
   bool quit = false;
   while (!quit) {
-    CastView(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
-    if (FloorEnabled)
-      DrawFloorCeiling(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle);
-    else
-      FillFloorCeilingFlat();
-    DrawWalls();
+    DrawFrame(static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle,
+              FloorEnabled);
     CopyBuffer(FrameBuffer, Sys().VideoMemory());
     Sys().PresentVideoMemory();
     ++FrameCount;
@@ -105,7 +93,7 @@ int ShutDown() {
                                       static_cast<uint32_t>(StartTicks));
   Sys().SetVideoMode(VideoModeText);
   Sys().SetKeyboardHandler(SavedKeyboardHandler);
-  graphicsPhase = false;
+  Driver.GraphicsPhase = false;
   ReleaseTables();
   Sys().ReleaseBlock(FrameBuffer, PageSize);
   FrameBuffer = nullptr;
@@ -115,6 +103,13 @@ int ShutDown() {
 }
 
 }  // namespace
+
+void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor) {
+  CastView(x, y, angle);
+  if (floor) DrawFloorCeiling(x, y, angle);
+  else FillFloorCeilingFlat();
+  DrawWalls();
+}
 
 void LoadGraphicsData() {
   FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));
@@ -186,16 +181,16 @@ std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
 }
 
 int RunProgram(const RunHooks& hooks) {
-  graphicsPhase = false;
+  Driver.GraphicsPhase = false;
   try {
     StartUp();
     FrameLoop(hooks);
     return ShutDown();
   } catch (const ProgramError& e) {
-    if (graphicsPhase) {
+    if (Driver.GraphicsPhase) {
       Sys().SetKeyboardHandler(SavedKeyboardHandler);
       Sys().SetVideoMode(VideoModeText);
-      graphicsPhase = false;
+      Driver.GraphicsPhase = false;
     }
     Sys().ReportError(e.what());
     return e.code;

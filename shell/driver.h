@@ -10,11 +10,23 @@
 
 namespace qvn {
 
-extern bool FloorEnabled;
-extern int32_t FrameCount;
-extern int32_t StartTicks;
-extern int32_t ElapsedTicks;
-extern KeyHandler SavedKeyboardHandler;
+struct DriverState {
+  bool FloorEnabled = false;
+  int32_t FrameCount = 0;
+  int32_t StartTicks = 0;
+  int32_t ElapsedTicks = 0;
+  KeyHandler SavedKeyboardHandler = nullptr;
+  // From start-up step 8 to shutdown step 3 the keyboard and the screen
+  // belong to the program and must be handed back on a stop.
+  bool GraphicsPhase = false;
+};
+extern DriverState Driver;
+
+inline bool& FloorEnabled = Driver.FloorEnabled;
+inline int32_t& FrameCount = Driver.FrameCount;
+inline int32_t& StartTicks = Driver.StartTicks;
+inline int32_t& ElapsedTicks = Driver.ElapsedTicks;
+inline KeyHandler& SavedKeyboardHandler = Driver.SavedKeyboardHandler;
 
 // What a tool may observe of a run without changing it.
 struct RunHooks {
@@ -28,6 +40,10 @@ int RunProgram(const RunHooks& hooks = {});
 // texture blocks, loads the palette (entry 255 black), the textures and the
 // background into the page. Tools use it to start from the same page.
 void LoadGraphicsData();
+
+// Steps 1 to 3 of a pass of the frame loop: the view cast, the floor and
+// ceiling (or with `floor` false the flat fill) and the walls, into FrameBuffer.
+void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor);
 
 // Every piece of program state back to zero, as at program start.
 void ResetProgramState();

@@ -4,10 +4,7 @@
 
 namespace qvn {
 
-double AngleStep = 0.0;
-uint16_t AnglesPerTurn = 0;
-uint16_t Angle0 = 0, Angle4 = 0, Angle5 = 0, Angle30 = 0, Angle90 = 0, Angle180 = 0,
-         Angle270 = 0, Angle360 = 0;
+AngleConstants Angles;
 
 namespace {
 

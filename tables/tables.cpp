@@ -10,15 +10,7 @@
 
 namespace qvn {
 
-int16_t FisheyeTable[ViewColumns];
-double* YNextTable = nullptr;
-double* XNextTable = nullptr;
-double* TangensTable = nullptr;
-int16_t* HeightTable = nullptr;
-int32_t FloorInvCosTable[ViewColumns];
-int32_t FloorRowTable[201];
-int32_t* FloorSinusTable = nullptr;
-int32_t* FloorCosinusTable = nullptr;
+LookupTables Tables;
 
 const Extended FloorAngleBias = ExtendedRatio(3272, 10000000);
 

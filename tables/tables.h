@@ -12,15 +12,28 @@ inline constexpr int ViewColumns = 218;
 inline constexpr int AngleTableEntries = 1921;  // room for angles 0..1920; 0..1302 are used
 inline constexpr int HeightTableEntries = 9051;  // distances 0..9050
 
-extern int16_t FisheyeTable[ViewColumns];
-extern double* YNextTable;
-extern double* XNextTable;
-extern double* TangensTable;
-extern int16_t* HeightTable;
-extern int32_t FloorInvCosTable[ViewColumns];
-extern int32_t FloorRowTable[201];
-extern int32_t* FloorSinusTable;
-extern int32_t* FloorCosinusTable;
+struct LookupTables {
+  int16_t FisheyeTable[ViewColumns]{};
+  double* YNextTable = nullptr;
+  double* XNextTable = nullptr;
+  double* TangensTable = nullptr;
+  int16_t* HeightTable = nullptr;
+  int32_t FloorInvCosTable[ViewColumns]{};
+  int32_t FloorRowTable[201]{};
+  int32_t* FloorSinusTable = nullptr;
+  int32_t* FloorCosinusTable = nullptr;
+};
+extern LookupTables Tables;
+
+inline auto& FisheyeTable = Tables.FisheyeTable;
+inline double*& YNextTable = Tables.YNextTable;
+inline double*& XNextTable = Tables.XNextTable;
+inline double*& TangensTable = Tables.TangensTable;
+inline int16_t*& HeightTable = Tables.HeightTable;
+inline auto& FloorInvCosTable = Tables.FloorInvCosTable;
+inline auto& FloorRowTable = Tables.FloorRowTable;
+inline int32_t*& FloorSinusTable = Tables.FloorSinusTable;
+inline int32_t*& FloorCosinusTable = Tables.FloorCosinusTable;
 
 // 0.0003272 radian, the nearest value in the x87 extended format.
 extern const Extended FloorAngleBias;

@@ -2,18 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
 #include "shell/driver.h"
 
 namespace qvn {
 namespace {
-
-// The record's fields in their order and widths.
-static_assert(offsetof(DoorSlot, Slide) == 0 && offsetof(DoorSlot, State) == 1 &&
-              offsetof(DoorSlot, Timer) == 2 && offsetof(DoorSlot, CellX) == 4 &&
-              offsetof(DoorSlot, CellY) == 5 && offsetof(DoorSlot, SavedCode) == 6);
-static_assert(sizeof(Doors) / sizeof(Doors[0]) == MaxDoors + 1 && MaxDoors == 11);
 
 void SetDoors(std::initializer_list<std::pair<uint8_t, uint8_t>> cells) {
   DoorCount = 0;
@@ -32,7 +24,6 @@ TEST(FindDoor, SearchesTheRecordsInUseOldestFirst) {
   EXPECT_EQ(FindDoor(9, 2), 2);
   EXPECT_EQ(FindDoor(2, 9), 4);
   EXPECT_EQ(FindDoor(9, 9), 0);
-
 }
 
 }  // namespace

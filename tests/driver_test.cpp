@@ -1,5 +1,4 @@
 #include "shell/driver.h"
-#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "tests/support/test_data.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
+#include "world/texture_slots.h"
 
 namespace qvn {
 namespace {

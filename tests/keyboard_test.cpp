@@ -1,10 +1,10 @@
 #include "control/keyboard.h"
-#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 
 #include "control/player.h"
 #include "shell/driver.h"
+#include "world/texture_slots.h"
 
 namespace qvn {
 namespace {

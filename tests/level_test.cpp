@@ -22,10 +22,12 @@ class LevelTest : public ::testing::Test {
 };
 
 TEST_F(LevelTest, CellsAreXMajorWithYRunningFastest) {
+  // The grid follows the seven 256-byte names; offsets as in the file format.
   test::Bytes bytes(LevelFileSize, 0);
-  bytes[1792 + (12 - 1) * 100 + (40 - 1)] = 3;  // cell (12, 40)
-  bytes[1792] = 1;                               // cell (1, 1)
-  bytes[1792 + 9999] = 2;                        // cell (100, 100)
+  bytes[2931] = 3;   // cell (12, 40)
+  bytes[1792] = 1;   // cell (1, 1)
+  bytes[1793] = 4;   // cell (1, 2): y runs fastest
+  bytes[11791] = 2;  // cell (100, 100), the file's last byte
   const char name[] = "\x09" "brick.vga";
   std::copy(name, name + 10, bytes.begin() + 256);  // entry 2
   bytes.resize(LevelFileSize + 50, 0xFF);            // longer files are fine
@@ -33,17 +35,18 @@ TEST_F(LevelTest, CellsAreXMajorWithYRunningFastest) {
   EXPECT_EQ(Grid(12, 40), 3);
   EXPECT_EQ(Grid(40, 12), 0);
   EXPECT_EQ(Grid(1, 1), 1);
+  EXPECT_EQ(Grid(1, 2), 4);
+  EXPECT_EQ(Grid(2, 1), 0);
   EXPECT_EQ(Grid(100, 100), 2);
   EXPECT_EQ(TextureName(1), "");
   EXPECT_EQ(TextureName(2), "brick.vga");
 }
 
-TEST(Coordinates, APointOnABoundaryBelongsToTheCellOnItsGrowingSide) {
-  // The cell of a world coordinate is coordinate div 64 + 1.
-  const std::pair<int, int> cases[] = {{0, 1}, {63, 1}, {64, 2}, {416, 7}, {6399, 100}};
-  for (auto [world, cell] : cases) EXPECT_EQ(world / 64 + 1, cell) << world;
+TEST(Coordinates, TheGridRunsFromOneToOneHundred) {
   EXPECT_TRUE(InGrid(1, 100));
+  EXPECT_TRUE(InGrid(100, 1));
   EXPECT_FALSE(InGrid(0, 5));
+  EXPECT_FALSE(InGrid(101, 5));
   EXPECT_FALSE(InGrid(5, 101));
 }
 

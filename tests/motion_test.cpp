@@ -65,9 +65,11 @@ TEST_F(MotionTest, HeldKeyFromRestGrowsGeometricallyToItsLimit) {
     double first, factor;
     int growthFrames;  // frames after which the value no longer changes
     double approxLimit;
+    std::vector<double> listed = {};  // the first frames' speeds in decimal, where known
   } cases[] = {
-      {Model::Normal, 1, 0, 1.5 * 1.4, 1.4, 4, 5.7624},
-      {Model::Normal, 2, 0, -1.0 * 1.4, 1.4, 5, -5.37824},
+      {Model::Normal, 1, 0, 1.5 * 1.4, 1.4, 4, 5.7624, {2.1, 2.94, 4.116, 5.7624, 5.7624}},
+      {Model::Normal, 2, 0, -1.0 * 1.4, 1.4, 5, -5.37824,
+       {-1.4, -1.96, -2.744, -3.8416, -5.37824, -5.37824}},
       {Model::Icy, 1, 0, 1.5 * 1.1, 1.1, 13, 5.1784},
       {Model::Icy, 2, 0, -1.0 * 1.1, 1.1, 17, -5.0545},
       {Model::Normal, 0, 1, -1.0 * 1.2, 1.2, 16, -18.4884},
@@ -90,22 +92,13 @@ TEST_F(MotionTest, HeldKeyFromRestGrowsGeometricallyToItsLimit) {
       if (f + 1 < c.growthFrames) expected = expected * c.factor;
     }
     EXPECT_NEAR(got.back(), c.approxLimit, 5e-5);
+    for (size_t f = 0; f < c.listed.size(); ++f) EXPECT_DOUBLE_EQ(got[f], c.listed[f]) << "frame " << f + 1;
     if (c.move != 0) {
       EXPECT_EQ(TurnSpeed, 0.0);
     } else {
       EXPECT_EQ(MoveSpeed, 0.0);
     }
   }
-}
-
-TEST_F(MotionTest, NormalUpFromRestMatchesTheListedSpeeds) {
-  const std::vector<double> up = MoveSpeeds(Model::Normal, 1, 6);
-  const double listed[] = {2.1, 2.94, 4.116, 5.7624, 5.7624, 5.7624};
-  for (int f = 0; f < 6; ++f) EXPECT_DOUBLE_EQ(up[f], listed[f]) << "frame " << f + 1;
-  SetUp();
-  const std::vector<double> down = MoveSpeeds(Model::Normal, 2, 6);
-  const double listedDown[] = {-1.4, -1.96, -2.744, -3.8416, -5.37824, -5.37824};
-  for (int f = 0; f < 6; ++f) EXPECT_DOUBLE_EQ(down[f], listedDown[f]) << "frame " << f + 1;
 }
 
 // While walking the turn runs at a fixed rate whatever it was before, and

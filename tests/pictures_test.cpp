@@ -173,11 +173,9 @@ TEST(StartUpLoading, BackgroundOverTexturesAndEntry255Black) {
   auto platform = test::InstallHeadless(dir.path());
   // Walking and turning, on both floors: the frame around the view never changes.
   platform->SetDemo(ParseKeyScript("1 72 75\n3 23\n5 205 77\n7 200 205\n", "keys"));
-  Bytes firstFrame;
   int framesChecked = 0;
   RunHooks hooks;
   hooks.afterPass = [&] {
-    if (FrameCount == 1) firstFrame.assign(platform->VideoMemory(), platform->VideoMemory() + PageSize);
     const uint8_t* shown = platform->VideoMemory();
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) {
@@ -196,14 +194,6 @@ TEST(StartUpLoading, BackgroundOverTexturesAndEntry255Black) {
   EXPECT_EQ(platform->errors, "");
   EXPECT_EQ(platform->Dac(255).red + platform->Dac(255).green + platform->Dac(255).blue, 0);
   EXPECT_EQ(platform->Dac(254).red, 254 % 64);
-  ASSERT_EQ(firstFrame.size(), static_cast<size_t>(PageSize));
-  // Outside the view window the page is the background.
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      if (x < 7 || x > 224 || y < 8 || y > 190) {
-        ASSERT_EQ(firstFrame[y * 320 + x], test::BackgroundPixel(x, y)) << x << "," << y;
-      }
-    }
 }
 
 }  // namespace

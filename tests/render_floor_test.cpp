@@ -1,5 +1,4 @@
 #include "render/floor.h"
-#include "world/texture_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "render/walls.h"
 #include "tables/tables.h"
 #include "tests/support/maze.h"
+#include "world/texture_slots.h"
 
 namespace qvn {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/maze.h"
@@ -50,22 +51,14 @@ tool::RgbImage DiffImage(const tool::RgbImage& golden, const tool::RgbImage& act
   return diff;
 }
 
-class GoldenImages : public ::testing::TestWithParam<Pose> {};
-
-TEST_P(GoldenImages, FrameMatchesPixelForPixel) {
-  const Pose& pose = GetParam();
-  test::TempDir dir;
-  test::WriteDataSet(dir.path(), test::ShowcaseLevel());
-  std::vector<std::string> args = {"render", "--at", pose.at, "-o", "frame.png"};
-  args.insert(args.end(), pose.flags.begin(), pose.flags.end());
-  test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const tool::RgbImage actual = tool::ReadPng(dir / "frame.png");
-
-  const fs::path golden = fs::path(QVN_SOURCE_DIR) / "tests" / "golden" / (std::string(pose.name) + ".png");
+// The frame in `png` against tests/golden/NAME.png, or stored as it with
+// QVN_ACCEPT_GOLDEN set.
+void ExpectGolden(const std::string& name, const fs::path& png) {
+  const tool::RgbImage actual = tool::ReadPng(png);
+  const fs::path golden = fs::path(QVN_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
   if (std::getenv("QVN_ACCEPT_GOLDEN")) {
     fs::create_directories(golden.parent_path());
-    fs::copy_file(dir / "frame.png", golden, fs::copy_options::overwrite_existing);
+    fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
     std::printf("accepted %s\n", golden.c_str());
     return;
   }
@@ -80,21 +73,77 @@ TEST_P(GoldenImages, FrameMatchesPixelForPixel) {
     if (!std::equal(&actual.rgb[i], &actual.rgb[i] + 3, &expected.rgb[i])) ++differing;
   const fs::path out = fs::path(QVN_BINARY_DIR) / "golden";
   fs::create_directories(out);
-  const fs::path actualFile = out / (std::string(pose.name) + ".actual.png");
-  const fs::path diffFile = out / (std::string(pose.name) + ".diff.png");
-  fs::copy_file(dir / "frame.png", actualFile, fs::copy_options::overwrite_existing);
+  const fs::path actualFile = out / (name + ".actual.png");
+  const fs::path diffFile = out / (name + ".diff.png");
+  fs::copy_file(png, actualFile, fs::copy_options::overwrite_existing);
   tool::WritePng(diffFile, DiffImage(expected, actual));
-  ADD_FAILURE() << pose.name << ": " << differing << " pixels differ from " << golden
+  ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden
                 << "\n  actual: " << actualFile << "\n  diff:   " << diffFile
                 << "\n  if the change is intended: scripts/accept-golden";
 }
 
+class GoldenImages : public ::testing::TestWithParam<Pose> {};
+
+TEST_P(GoldenImages, FrameMatchesPixelForPixel) {
+  const Pose& pose = GetParam();
+  test::TempDir dir;
+  test::WriteDataSet(dir.path(), test::ShowcaseLevel());
+  std::vector<std::string> args = {"render", "--at", pose.at, "-o", "frame.png"};
+  args.insert(args.end(), pose.flags.begin(), pose.flags.end());
+  test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ExpectGolden(pose.name, dir / "frame.png");
+}
+
+std::string TestName(std::string name) {
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Poses, GoldenImages, ::testing::ValuesIn(Poses),
                          [](const ::testing::TestParamInfo<Pose>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (ch == '-') ch = '_';
-                           return name;
+                           return TestName(info.param.name);
+                         });
+
+// Frames of played key scripts, as the program presented them.
+struct ScriptedFrame {
+  const char* name;
+  const char* keys;
+  int frame;
+};
+
+void PrintTo(const ScriptedFrame& shot, std::ostream* os) { *os << shot.name; }
+
+const ScriptedFrame ScriptedFrames[] = {
+    // Up to the door, Space, then a turn to the left while it slides: frame
+    // 40 shows it half open (slide 64), seen at an angle.
+    {"door-half-open", "0 224 72\n24 57 185\n26 224 200\n27 224 75\n33 224 203\n41 1\n", 40},
+};
+
+class GoldenPlayedFrames : public ::testing::TestWithParam<ScriptedFrame> {};
+
+TEST_P(GoldenPlayedFrames, FrameMatchesPixelForPixel) {
+  const ScriptedFrame& shot = GetParam();
+  test::TempDir dir;
+  test::WriteDataSet(dir.path(), test::ShowcaseLevel());
+  test::WriteBytes(dir / "keys.txt", test::Bytes(shot.keys, shot.keys + std::strlen(shot.keys)));
+  test::ToolRun run = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--demo", "keys.txt", "--dump", "dump"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  char raw[16];
+  std::snprintf(raw, sizeof raw, "%06d.raw", shot.frame);
+  const test::Bytes page = test::ReadBytes(dir / "dump" / raw);
+  const test::Bytes dac = test::ReadBytes(dir / "dump" / "palette.dac");
+  ASSERT_EQ(page.size(), 64000u) << "frame " << shot.frame << " was not presented";
+  ASSERT_EQ(dac.size(), 768u);
+  tool::WritePng(dir / "frame.png", tool::IndexedToRgb(page.data(), 320, 200, dac.data()));
+  ExpectGolden(shot.name, dir / "frame.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, GoldenPlayedFrames, ::testing::ValuesIn(ScriptedFrames),
+                         [](const ::testing::TestParamInfo<ScriptedFrame>& info) {
+                           return TestName(info.param.name);
                          });
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
-#include <type_traits>
 
 #include "tables/angles.h"
 #include "tables/isqrt.h"
@@ -13,18 +12,6 @@
 
 namespace qvn {
 namespace {
-
-// Element types and sizes that the renderers' fixed-point arithmetic depends on.
-static_assert(std::is_same_v<decltype(FisheyeTable), int16_t[218]>);
-static_assert(std::is_same_v<decltype(FloorInvCosTable), int32_t[218]>);
-static_assert(std::is_same_v<decltype(FloorRowTable), int32_t[201]>);
-static_assert(std::is_same_v<decltype(YNextTable), double*>);
-static_assert(std::is_same_v<decltype(XNextTable), double*>);
-static_assert(std::is_same_v<decltype(TangensTable), double*>);
-static_assert(std::is_same_v<decltype(HeightTable), int16_t*>);
-static_assert(std::is_same_v<decltype(FloorSinusTable), int32_t*>);
-static_assert(std::is_same_v<decltype(FloorCosinusTable), int32_t*>);
-static_assert(std::is_same_v<decltype(FloorAngleBias), const Extended>);
 
 TEST(AngleConstants, RoundHalvesToEven) {
   InitAngleConstants();

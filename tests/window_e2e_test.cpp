@@ -191,8 +191,6 @@ struct Comparison {
   std::string first;  // the first mismatch, for the failure message
 };
 
-int Widen(uint8_t level) { return (level << 2) | (level >> 4); }
-
 // Every screen pixel, looked up at its centre in the screenshot, against its
 // colour register; the centres are clear of the smoothing between pixels.
 // Where the picture is a whole multiple of the screen's width, every window
@@ -218,8 +216,8 @@ Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Plac
     for (int x = 0; x < ScreenWidth; ++x) {
       const int sy = at.y + static_cast<int>((y + 0.5) * at.height / ScreenHeight);
       const uint8_t index = frame[y * ScreenWidth + x];
-      const int want[3] = {Widen(dac[index * 3]), Widen(dac[index * 3 + 1]),
-                           Widen(dac[index * 3 + 2])};
+      const int want[3] = {WidenDacLevel(dac[index * 3]), WidenDacLevel(dac[index * 3 + 1]),
+                           WidenDacLevel(dac[index * 3 + 2])};
       if (whole) {
         for (int sx = at.x + x * whole; sx < at.x + (x + 1) * whole; ++sx)
           mismatch(sx, sy, shot.At(sx, sy), want);
@@ -286,6 +284,26 @@ class WindowRun : public ::testing::Test {
     std::regex_search(info, h, std::regex("Height: (\\d+)"));
     if (w.empty() || h.empty()) return {0, 0};
     return {std::stoi(w[1]), std::stoi(h[1])};
+  }
+
+  // The number of frames dumped into `dir` so far (frames are written in order).
+  static int DumpedFrames(const std::filesystem::path& dir, int from = 0) {
+    int n = from;
+    char name[16];
+    for (;; ++n) {
+      std::snprintf(name, sizeof name, "%06d.raw", n + 1);
+      if (!std::filesystem::exists(dir / name)) return n;
+    }
+  }
+
+  // Waits up to 10 s until `frames` frames have been dumped; whether they were.
+  static bool AwaitDumpedFrames(const std::filesystem::path& dir, int frames) {
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      if (DumpedFrames(dir) >= frames) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
   }
 
   // Screenshots until one shows `frame` at `at`, for up to 5 s; the last comparison.
@@ -364,14 +382,18 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
 }
 
 TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFrame) {
+  const std::filesystem::path dump = data_ / "dump";
   auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string(), "--trace",
-                        (data_ / "window-trace.txt").string()});
+                        (data_ / "window-trace.txt").string(), "--dump", dump.string()});
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
   Tool("xdotool windowfocus --sync " + id);
-  Tool("xdotool keydown Up sleep 0.2 keyup Up");
+  // Up held for a few frames of the program's own.
+  Tool("xdotool keydown Up");
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 3)) << Errors();
+  Tool("xdotool keyup Up");
   // Alt+Enter is the window's own (fullscreen); only the Alt reaches the program.
-  Tool("xdotool key alt+Return sleep 0.2 key alt+Return sleep 0.1 key Escape");
+  Tool("xdotool key alt+Return key alt+Return key Escape");
   ASSERT_EQ(program->Finish(10s), 0) << Errors();
   const std::string output = Output();
   EXPECT_NE(output.find("All done... \nCU in my next tutorial"), std::string::npos) << output;
@@ -436,6 +458,39 @@ void SetKeyRepeat(const std::string& display, unsigned delay, unsigned interval)
   }
 }
 
+// Counts the key presses that the server sends to a window, on a connection
+// of its own: any number of clients may listen for a window's keys.
+class KeyPressWatch {
+ public:
+  KeyPressWatch(const std::string& display, const std::string& id)
+      : x_(XOpenDisplay(display.c_str())) {
+    if (!x_) return;
+    XSelectInput(x_, std::stoul(id), KeyPressMask);
+    XSync(x_, False);
+  }
+  ~KeyPressWatch() {
+    if (x_) XCloseDisplay(x_);
+  }
+  // Waits up to 10 s until `count` presses have arrived; whether they did.
+  bool Await(int count) {
+    const auto end = Clock::now() + 10s;
+    while (x_ && presses_ < count && Clock::now() < end) {
+      while (XPending(x_) > 0) {
+        XEvent event;
+        XNextEvent(x_, &event);
+        if (event.type == KeyPress) ++presses_;
+      }
+      pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+      if (presses_ < count) poll(&fd, 1, 50);
+    }
+    return presses_ >= count;
+  }
+
+ private:
+  Display* x_;
+  int presses_ = 0;
+};
+
 // Takes the keyboard focus away from every window.
 void DropFocus(const std::string& display) {
   if (Display* x = XOpenDisplay(display.c_str())) {
@@ -452,7 +507,6 @@ TEST_F(WindowRun, ClosingTheWindowEndsPlayWithTheStatistics) {
   auto program = Start({QVNTUT8_PATH});
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
-  std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(AskToClose(display_->name(), id));
   ASSERT_EQ(program->Finish(10s), 0) << Errors();
   EXPECT_GT(FramesRendered(Output()), 0) << Output();
@@ -468,9 +522,12 @@ TEST_F(WindowRun, AHeldKeyRepeatsItsPressAndLosingTheFocusReleasesIt) {
   auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string()});
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
-  Tool("xdotool windowfocus --sync " + id + " keydown Left sleep 0.5");
+  KeyPressWatch watch(display_->name(), id);
+  Tool("xdotool windowfocus --sync " + id + " keydown Left");
+  // The press and at least two of the server's repeats.
+  ASSERT_TRUE(watch.Await(3)) << "the key did not repeat";
   DropFocus(display_->name());
-  Tool("xdotool sleep 0.1 keyup Left windowfocus --sync " + id + " sleep 0.1 key Escape");
+  Tool("xdotool keyup Left windowfocus --sync " + id + " key Escape");
   ASSERT_EQ(program->Finish(10s), 0) << Errors();
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
   std::vector<uint8_t> codes;

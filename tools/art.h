@@ -25,18 +25,14 @@ inline constexpr Ramp Paint{208, 16};
 inline constexpr Ramp Brass{224, 16};
 inline constexpr Ramp Navy{240, 15};
 inline constexpr uint8_t Black = 255;
-// The flat ceiling and floor colours of the program's "-nofloor" fill.
-inline constexpr uint8_t FlatCeiling = 35;
-inline constexpr uint8_t FlatFloor = 165;
 
 // 768 bytes of 6-bit levels.
 std::vector<uint8_t> MakePalette();
 
-inline constexpr int TextureSide = 128;
 // Slots 1..4 brick, stone, wood, metal; 5 door; 6 floor; 7 icy floor; 8 ceiling.
 qvn::tool::IndexedPicture MakeTexture(int slot);
 
-inline constexpr int ScreenWidth = 320, ScreenHeight = 200;
+// The whole screen, 320 x 200.
 qvn::tool::IndexedPicture MakeBackground();
 
 }  // namespace qvn::art

@@ -2,6 +2,7 @@
 // with the title and the controls.
 #include <string_view>
 
+#include "platform/platform.h"
 #include "tools/art_noise.h"
 #include "tools/pixel_font.h"
 

@@ -6,12 +6,13 @@
 #include <stdexcept>
 
 #include "tools/art_noise.h"
+#include "world/texture_slots.h"
 
 namespace qvn::art {
 
 namespace {
 
-constexpr int S = TextureSide;
+constexpr int S = TextureSize;
 
 using tool::IndexedPicture;
 

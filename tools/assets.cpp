@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/file_bytes.h"
 #include "tools/level_text.h"
+#include "world/level.h"
 
 namespace qvn::tool {
 
@@ -31,11 +32,6 @@ CompiledLevel DefaultLevelCompiled() {
   return compiled;
 }
 
-std::string WallName(const LevelMapRecord& level, int entry) {
-  const uint8_t* text = level.TextureNames[entry - 1];
-  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 }  // namespace
 
 std::string_view DefaultLevelText() {
@@ -45,7 +41,7 @@ std::string_view DefaultLevelText() {
 std::vector<std::string> DefaultDataSetFiles() {
   CompiledLevel compiled = DefaultLevelCompiled();
   std::vector<std::string> files = {"qvntut8.map", "qvntut8.pal"};
-  for (int entry = 1; entry <= 4; ++entry) files.push_back(WallName(compiled.level, entry));
+  for (int entry = 1; entry <= 4; ++entry) files.push_back(TextureName(compiled.level, entry));
   files.insert(files.end(), std::begin(SlotFiles), std::end(SlotFiles));
   files.push_back("bkg.vga");
   return files;
@@ -59,7 +55,7 @@ void WriteDefaultDataSet(const std::filesystem::path& dir) {
   WriteFileBytes(dir / "qvntut8.map", &compiled.level, sizeof compiled.level);
   WriteFileBytes(dir / "qvntut8.pal", art::MakePalette());
   for (int slot = 1; slot <= 8; ++slot) {
-    std::string name = slot <= 4 ? WallName(compiled.level, slot) : SlotFiles[slot - 5];
+    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotFiles[slot - 5];
     WriteFileBytes(dir / name, EncodePicture(art::MakeTexture(slot)));
   }
   WriteFileBytes(dir / "bkg.vga", EncodePicture(art::MakeBackground()));

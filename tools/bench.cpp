@@ -59,13 +59,13 @@ struct Stage {
 
 int Bench(const Args& args) {
   BenchOptions o = ParseBenchOptions(args);
-  if (!o.posed) o.pose = StartPose();
   QuietPlatform platform;
   InstallPlatform(&platform);
   struct Uninstall {
     ~Uninstall() { InstallPlatform(nullptr); }
   } uninstall;
-  StartUpForFrames(o.ice);
+  const Pose start = StartUpForFrames(o.ice);
+  if (!o.posed) o.pose = start;
 
   Stage cast{"view cast"}, floor{o.floor ? "floor and ceiling" : "flat fill"}, walls{"walls"},
       copy{"copy to video memory"};

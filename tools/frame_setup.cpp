@@ -1,20 +1,11 @@
 #include "tools/frame_setup.h"
 
-#include "world/texture_slots.h"
-
 #include <charconv>
 
-#include "control/keyboard.h"
 #include "control/player.h"
-#include "raycast/viewcast.h"
-#include "render/floor.h"
-#include "render/walls.h"
-#include "shell/driver.h"
-#include "tables/angles.h"
-#include "tables/tables.h"
+#include "shell/engine_setup.h"
 #include "tools/commands.h"
-#include "world/door_table.h"
-#include "world/level.h"
+#include "world/texture_slots.h"
 
 namespace qvn::tool {
 
@@ -42,27 +33,10 @@ Pose ParsePose(const std::string& text) {
               static_cast<int16_t>(ParseNumber(text.substr(b + 1), 0, 1302, "ANGLE"))};
 }
 
-Pose StartPose() {
-  InitAngleConstants();  // the start angle is one of them
-  return Pose{static_cast<int16_t>(StartX), static_cast<int16_t>(StartY),
-              static_cast<int16_t>(Angle270)};
-}
-
-void StartUpForFrames(bool ice) {
-  ResetProgramState();
-  InitAngleConstants();
-  BuildTables();
-  LoadLevel();
-  LoadGraphicsData();
-  DoorCount = 0;
-  FloorTexture = ice ? FloorSlotIcy : FloorSlotNormal;
-}
-
-void DrawFrame(const Pose& pose, bool floor) {
-  CastView(pose.x, pose.y, pose.angle);
-  if (floor) DrawFloorCeiling(pose.x, pose.y, pose.angle);
-  else FillFloorCeilingFlat();
-  DrawWalls();
+Pose StartUpForFrames(bool ice) {
+  PrepareEngineFromDataFiles();
+  if (ice) FloorTexture = FloorSlotIcy;
+  return Pose{static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle};
 }
 
 }  // namespace qvn::tool

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/platform.h"
 #include "tools/commands.h"
 #include "tools/file_bytes.h"
 #include "tools/picture_file.h"

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "platform/headless.h"
-#include "platform/window.h"
 #include "shell/driver.h"
 #include "tools/commands.h"
 #include "tools/trace.h"
+#include "tools/window_factory.h"
 
 namespace qvn::tool {
+
+WindowFactory MakeWindow = nullptr;
 
 namespace {
 
@@ -51,10 +53,12 @@ int Play(const Args& args) {
     if (!trace) throw std::runtime_error(o.trace + ": cannot write the trace");
   }
   if (!o.dump.empty()) std::filesystem::create_directories(o.dump);
+  if (!o.headless && !MakeWindow)
+    throw UsageError{"this qvntool was built without a window; play with --headless"};
 
   std::unique_ptr<Platform> platform;
   if (o.headless) platform = std::make_unique<HeadlessPlatform>();
-  else platform = MakeWindowPlatform();
+  else platform = MakeWindow();
   platform->SetArguments(o.programArgs);
   // Headless play always follows a script: without one it ends after a frame.
   if (o.headless || !o.demo.empty()) platform->SetDemo(demo);

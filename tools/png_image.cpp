@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace qvn::tool {
 
 namespace {
@@ -59,7 +61,7 @@ RgbImage IndexedToRgb(const uint8_t* indices, int width, int height, const uint8
   image.rgb.resize(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
     for (int k = 0; k < 3; ++k)
-      image.rgb[i * 3 + k] = WidenDacLevel(static_cast<uint8_t>(dac[indices[i] * 3 + k] & 0x3F));
+      image.rgb[i * 3 + k] = WidenDacLevel(dac[indices[i] * 3 + k]);
   return image;
 }
 

@@ -17,10 +17,6 @@ struct RgbImage {
 void WritePng(const std::filesystem::path& file, const RgbImage& image);
 RgbImage ReadPng(const std::filesystem::path& file);
 
-// The colour registers hold 6-bit levels; they widen to 8 bits the way the
-// display did, so 63 becomes 255 and 0 stays 0.
-inline uint8_t WidenDacLevel(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
 // `dac` is 768 bytes: red, green and blue of entries 0..255.
 RgbImage IndexedToRgb(const uint8_t* indices, int width, int height, const uint8_t dac[768]);
 

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "tools/commands.h"
+#include "tools/window_factory.h"
+
+#ifdef QVN_HAVE_WINDOW
+#include "platform/window.h"
+#endif
 
 namespace {
 
@@ -51,6 +56,9 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef QVN_HAVE_WINDOW
+  qvn::tool::MakeWindow = &qvn::MakeWindowPlatform;
+#endif
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) {
     PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/quiet.h"
+#include "shell/driver.h"
 #include "tools/commands.h"
 #include "tools/frame_setup.h"
 #include "tools/png_image.h"
@@ -63,7 +64,7 @@ int Render(const Args& args) {
   } uninstall;
   // A missing or short data file stops with its error report.
   StartUpForFrames(o.ice);
-  DrawFrame(o.pose, o.floor);
+  DrawFrame(o.pose.x, o.pose.y, o.pose.angle, o.floor);
   if (EndsWith(o.output, ".raw")) {
     WriteRaw(o.output, FrameBuffer);
   } else {

@@ -1,13 +1,12 @@
 #include "tools/trace.h"
 
-#include "world/texture_slots.h"
-
 #include <cstdio>
 
 #include "control/keyboard.h"
 #include "control/player.h"
 #include "shell/driver.h"
 #include "world/door_table.h"
+#include "world/texture_slots.h"
 
 namespace qvn::tool {
 

@@ -2,8 +2,7 @@
 
 namespace qvn {
 
-DoorSlot Doors[MaxDoors + 1];
-uint8_t DoorCount = 0;
+DoorTable DoorState;
 
 uint8_t FindDoor(uint8_t cellX, uint8_t cellY) {
   for (uint8_t d = 1; d <= DoorCount; ++d)

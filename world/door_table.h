@@ -20,9 +20,15 @@ struct DoorSlot {
 
 inline constexpr uint8_t MaxDoors = 11;
 
-// Doors[1..DoorCount] are in use, oldest first; Doors[0] is never a record.
-extern DoorSlot Doors[MaxDoors + 1];
-extern uint8_t DoorCount;
+struct DoorTable {
+  // Doors[1..DoorCount] are in use, oldest first; Doors[0] is never a record.
+  DoorSlot Doors[MaxDoors + 1]{};
+  uint8_t DoorCount = 0;
+};
+extern DoorTable DoorState;
+
+inline auto& Doors = DoorState.Doors;
+inline uint8_t& DoorCount = DoorState.DoorCount;
 
 // The lowest-numbered record of the cell, or 0 when it has none.
 uint8_t FindDoor(uint8_t cellX, uint8_t cellY);

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace qvn {
 
-inline constexpr int PageSize = 64000;
-inline constexpr int PageWidth = 320;
+// The page has the layout of video memory, so that presenting is one copy.
+inline constexpr int PageSize = VideoMemorySize;
+inline constexpr int PageWidth = ScreenWidth;
 
 // Columns 7..224 and rows 8..190 show the view; row 100 is the horizon.
 struct ViewWindowRect {

@@ -8,8 +8,8 @@ namespace qvn {
 
 LevelMapRecord LevelMap;
 
-std::string TextureName(int entry) {
-  const uint8_t* text = LevelMap.TextureNames[entry - 1];
+std::string TextureName(const LevelMapRecord& level, int entry) {
+  const uint8_t* text = level.TextureNames[entry - 1];
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 

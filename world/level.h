@@ -27,8 +27,10 @@ inline bool InGrid(unsigned x, unsigned y) {
   return x >= 1 && x <= GridSize && y >= 1 && y <= GridSize;
 }
 
-// TextureNames entry 1..7 as a string (empty when its length is 0).
-std::string TextureName(int entry);
+// TextureNames entry 1..7 of a level (LevelMap unless given) as a string,
+// empty when its length is 0.
+std::string TextureName(const LevelMapRecord& level, int entry);
+inline std::string TextureName(int entry) { return TextureName(LevelMap, entry); }
 
 // Reads "qvntut8.map" into LevelMap and rejects cell codes above 8.
 void LoadLevel();

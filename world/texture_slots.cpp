@@ -2,7 +2,6 @@
 
 namespace qvn {
 
-uint8_t* Textures[TextureSlots + 1] = {};
-uint8_t FloorTexture = 0;
+TextureSlotState TextureState;
 
 }  // namespace qvn

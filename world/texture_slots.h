@@ -16,10 +16,15 @@ inline constexpr uint8_t FloorSlotNormal = 6;
 inline constexpr uint8_t FloorSlotIcy = 7;
 inline constexpr uint8_t CeilingSlot = 8;
 
-// Textures[slot] for slot 1..8; entry 0 is unused.
-extern uint8_t* Textures[TextureSlots + 1];
+struct TextureSlotState {
+  // Textures[slot] for slot 1..8; entry 0 is unused.
+  uint8_t* Textures[TextureSlots + 1]{};
+  // The floor's slot: 6 normal floor, 7 icy floor.
+  uint8_t FloorTexture = 0;
+};
+extern TextureSlotState TextureState;
 
-// The floor's slot: 6 normal floor, 7 icy floor.
-extern uint8_t FloorTexture;
+inline auto& Textures = TextureState.Textures;
+inline uint8_t& FloorTexture = TextureState.FloorTexture;
 
 }  // namespace qvn

@@ -27,11 +27,8 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight) {
 }
 
 uint32_t WidenedColor(DacColor color) {
-  auto widen = [](uint8_t level) -> uint32_t {
-    level &= 0x3F;
-    return static_cast<uint32_t>((level << 2) | (level >> 4));
-  };
-  return 0xFF000000u | widen(color.red) << 16 | widen(color.green) << 8 | widen(color.blue);
+  return 0xFF000000u | uint32_t{WidenDacLevel(color.red)} << 16 |
+         uint32_t{WidenDacLevel(color.green)} << 8 | WidenDacLevel(color.blue);
 }
 
 }  // namespace qvn

@@ -64,7 +64,6 @@ class WindowPlatform final : public Platform {
   bool CreateTextures();
   void DestroyTextures();
   void HandleKey(const SDL_KeyboardEvent& key);
-  void ReleaseHeldKeys();
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
@@ -75,7 +74,6 @@ class WindowPlatform final : public Platform {
   SDL_Texture* scaled_ = nullptr;  // the screen enlarged by whole factors
   int scaledWidth_ = 0, scaledHeight_ = 0;
   bool windowWasOpen_ = false;
-  std::bitset<SDL_NUM_SCANCODES> held_;       // pressed, release not yet delivered
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
 };
 
@@ -125,7 +123,6 @@ void WindowPlatform::DestroyTextures() {
 }
 
 void WindowPlatform::CloseWindow() {
-  held_.reset();
   swallowed_.reset();
   if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO)) return;
   DestroyTextures();
@@ -190,9 +187,6 @@ void WindowPlatform::PumpEvents() {
         Deliver(PressBytes(SDL_SCANCODE_ESCAPE));
         Deliver(ReleaseBytes(SDL_SCANCODE_ESCAPE));
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
-        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         HandleKey(event.key);
@@ -222,26 +216,17 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     }
     if (swallowed_[code]) return;
     // A repeat sends the make code again, as the keyboard's typematic does.
-    held_[code] = true;
     Deliver(PressBytes(code));
   } else {
     if (swallowed_[code]) {
       swallowed_[code] = false;
       return;
     }
-    if (!held_[code]) return;
-    held_[code] = false;
+    // SDL itself releases every key it saw pressed when the window loses the
+    // keyboard focus, before it reports the loss, and never releases a key
+    // it did not see pressed: no key stays down for the program.
     Deliver(ReleaseBytes(code));
   }
-}
-
-void WindowPlatform::ReleaseHeldKeys() {
-  // Releases made elsewhere never reach this window; without these a key
-  // would stay down for the program.
-  for (size_t code = 0; code < held_.size(); ++code)
-    if (held_[code]) Deliver(ReleaseBytes(static_cast<SDL_Scancode>(code)));
-  held_.reset();
-  swallowed_.reset();
 }
 
 }  // namespace

@@ -22,21 +22,13 @@ LevelMapRecord ShowcaseLevel() {
 
 Maze::Maze(const LevelMapRecord& level) {
   platform = InstallHeadless(".");
-  InitAngleConstants();
-  BuildTables();
-  LevelMap = level;
-  DoorCount = 0;
-  FloorTexture = FloorSlotNormal;
-  for (int slot = 1; slot <= 8; ++slot) {
-    textures[slot].resize(128 * 128);
-    for (int ty = 0; ty < 128; ++ty)
-      for (int tx = 0; tx < 128; ++tx) textures[slot][ty * 128 + tx] = TexelOf(slot, tx, ty);
-    Textures[slot] = textures[slot].data();
-  }
-  page.resize(PageSize);
+  for (int slot = 1; slot <= TextureSlots; ++slot)
+    for (int ty = 0; ty < TextureSize; ++ty)
+      for (int tx = 0; tx < TextureSize; ++tx)
+        textures[slot][ty * TextureSize + tx] = TexelOf(slot, tx, ty);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) page[y * 320 + x] = BackgroundPixel(x, y);
-  FrameBuffer = page.data();
+  PrepareEngine(level, *memory);
 }
 
 Maze::~Maze() {

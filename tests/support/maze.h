@@ -3,10 +3,11 @@
 // memory and a page holding the test background.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "shell/engine_setup.h"
 #include "tests/support/test_data.h"
 #include "world/level.h"
 
@@ -33,8 +34,9 @@ class Maze {
   uint8_t Pixel(int sx, int sy) const { return page[sy * 320 + sx]; }
 
   std::unique_ptr<CapturePlatform> platform;
-  std::vector<uint8_t> page;
-  std::vector<uint8_t> textures[9];
+  std::unique_ptr<EngineMemory> memory = std::make_unique<EngineMemory>();
+  std::array<uint8_t, PageSize>& page = memory->page;
+  std::array<std::array<uint8_t, TextureBytes>, TextureSlots + 1>& textures = memory->textures;
 };
 
 }  // namespace qvn::test
