@@ -41,11 +41,12 @@ endfunction()
 
 # A build of tests/cross for another machine, configured once as an external
 # project of this one and rebuilt with it:
-#   qvn_add_cross_build(NAME TOOLCHAIN FILE [RUNNER COMMAND...] [SUFFIX .js] [CMAKE_ARGS ...])
+#   qvn_add_cross_build(NAME TOOLCHAIN FILE [RUNNER COMMAND...] [SUFFIX .js]
+#                       [FIXTURES NAME...] [CMAKE_ARGS ...])
 # With a RUNNER (emulator or runtime that runs the target's programs here)
 # every engine-only test program becomes the test NAME.PROGRAM and the
 # crosscheck output joins the comparison; without one the build alone is the
-# check.
+# check. FIXTURES are CTest fixtures those tests need.
 include(ExternalProject)
 include(${CMAKE_SOURCE_DIR}/cmake/engine_tests.cmake)
 qvn_engine_test_sources(${CMAKE_SOURCE_DIR} QVN_ENGINE_TEST_SOURCES)
@@ -54,7 +55,7 @@ math(EXPR QVN_CROSS_JOBS_DEFAULT "(${QVN_HOST_CORES} + 1) / 2")
 set(QVN_CROSS_JOBS ${QVN_CROSS_JOBS_DEFAULT} CACHE STRING "Parallel jobs of each cross build")
 
 function(qvn_add_cross_build name)
-  cmake_parse_arguments(PARSE_ARGV 1 cross "" "TOOLCHAIN;SUFFIX" "RUNNER;CMAKE_ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 cross "" "TOOLCHAIN;SUFFIX" "RUNNER;CMAKE_ARGS;FIXTURES")
   set(dir ${CMAKE_BINARY_DIR}/cross-${name})
   ExternalProject_Add(cross-${name}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/cross
@@ -73,9 +74,11 @@ function(qvn_add_cross_build name)
     get_filename_component(program ${source} NAME_WE)
     add_test(NAME ${name}.${program}
              COMMAND ${cross_RUNNER} ${dir}/engine_tests/${program}${cross_SUFFIX})
-    set_tests_properties(${name}.${program} PROPERTIES LABELS crossplatform)
+    set_tests_properties(${name}.${program} PROPERTIES LABELS crossplatform
+                         FIXTURES_REQUIRED "${cross_FIXTURES}")
   endforeach()
   qvn_add_crosscheck_producer(${name} ${cross_RUNNER} ${dir}/qvn_crosscheck${cross_SUFFIX})
+  set_property(TEST crosscheck.${name} APPEND PROPERTY FIXTURES_REQUIRED ${cross_FIXTURES})
 endfunction()
 
 # 64-bit ARM Linux under qemu-user, where Debian's cross compiler and qemu are
@@ -94,4 +97,31 @@ if(QVN_CROSS_AARCH64 AND QVN_AARCH64_CXX AND QVN_QEMU_AARCH64)
     RUNNER ${QVN_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
 elseif(QVN_CROSS_AARCH64)
   message(WARNING "aarch64 build left out: aarch64-linux-gnu-g++ or qemu-aarch64 missing (scripts/setup)")
+endif()
+
+# 64-bit Windows with mingw-w64, its programs run under wine (both from
+# scripts/setup). Without wine the build alone is the check.
+find_program(QVN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(QVN_WINE64 NAMES wine64 PATHS /usr/lib/wine)
+find_program(QVN_WINESERVER64 NAMES wineserver64 wineserver PATHS /usr/lib/wine)
+option(QVN_CROSS_WINDOWS "Build the engine for Windows with mingw-w64 and test it under wine"
+       ${QVN_CROSS_DEFAULT})
+if(QVN_CROSS_WINDOWS AND QVN_MINGW_CXX)
+  set(windows_toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake)
+  if(QVN_WINE64 AND QVN_WINESERVER64)
+    set(prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(server_args -DWINESERVER=${QVN_WINESERVER64} -DWINE=${QVN_WINE64} -DPREFIX=${prefix}
+                    -P ${CMAKE_SOURCE_DIR}/cmake/wine_server.cmake)
+    add_test(NAME windows.wine-start COMMAND ${CMAKE_COMMAND} ${server_args})
+    add_test(NAME windows.wine-stop COMMAND ${CMAKE_COMMAND} -DSTOP=ON ${server_args})
+    set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+    qvn_add_cross_build(windows TOOLCHAIN ${windows_toolchain} SUFFIX .exe FIXTURES wine
+      RUNNER ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} WINEDEBUG=-all ${QVN_WINE64})
+  else()
+    message(STATUS "Windows build without wine: compiled, not run")
+    qvn_add_cross_build(windows TOOLCHAIN ${windows_toolchain})
+  endif()
+elseif(QVN_CROSS_WINDOWS)
+  message(WARNING "Windows build left out: x86_64-w64-mingw32-g++-posix missing (scripts/setup)")
 endif()

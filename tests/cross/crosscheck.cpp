@@ -13,6 +13,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "control/motion.h"
 #include "control/player.h"
@@ -292,6 +296,9 @@ void PrintTrigonometry() {
 
 int main() {
   using namespace qvn;
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes: line feeds only
+#endif
   std::printf("qvn crosscheck 1\n");
   {
     test::Maze maze;  // builds the tables
