@@ -117,6 +117,7 @@ function makeHost() {
     // For the page and the tests.
     mode: 3,
     presented: 0,
+    lastShownAt: 0,  // the page's clock when the latest frame went up
     transcript: '',
     exitCode: null,
     error: '',
@@ -144,6 +145,7 @@ function makeHost() {
       context.putImageData(image, 0, 0);
       enlarge();
       host.presented = frame;
+      host.lastShownAt = performance.now();
     },
   };
   function showText() {
@@ -300,9 +302,10 @@ function writeUserFiles(FS) {
 
 // --- Plays.
 const fpsSelect = $('fps');
-if (frameRate > 0 && ![...fpsSelect.options].some((o) => o.value === String(frameRate)))
-  fpsSelect.add(new Option(String(frameRate), String(frameRate)));
-fpsSelect.value = frameRate === 0 ? 'max' : frameRate === FRAME_RATE_STEP ? 'max' : String(frameRate);
+const rateName = frameRate === 0 ? 'max' : frameRate === FRAME_RATE_STEP ? 'step' : String(frameRate);
+if (![...fpsSelect.options].some((o) => o.value === rateName)) fpsSelect.add(new Option(rateName, rateName));
+fpsSelect.value = rateName;
+// Stepping is for tests, which step the program themselves.
 fpsSelect.disabled = frameRate === FRAME_RATE_STEP;
 fpsSelect.addEventListener('change', () => {
   frameRate = parseFrameRate(fpsSelect.value);
@@ -361,7 +364,9 @@ $('again').addEventListener('click', start);
 function state(host) {
   return {
     presented: host.presented, paused: host.paused, waitingForKey: host.waitingForKey,
-    mode: host.mode, exitCode: host.exitCode, inputEvents,
+    mode: host.mode, exitCode: host.exitCode, inputEvents, runs,
+    lastShownAt: host.lastShownAt,
+    status: statusLine.textContent,
   };
 }
 

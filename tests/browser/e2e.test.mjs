@@ -12,11 +12,12 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, dirname, join} from 'node:path';
+import {delimiter, dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
+import {deflateRawSync} from 'node:zlib';
 
 import {startServer} from '../../web/serve.mjs';
 
@@ -24,8 +25,10 @@ const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
   options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
 });
-for (const name of ['site', 'qvntool', 'data'])
+for (const name of ['site', 'qvntool', 'data']) {
   if (!options[name]) throw new Error(`--${name} is required`);
+  options[name] = resolve(options[name]);
+}
 
 let chromium;
 try {
@@ -71,12 +74,12 @@ function keyActions(codes) {
 
 // --- The native program's run of a script: its console output and frames.
 const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
-function playNative(name, script, programArguments = []) {
+function playNative(name, script, programArguments = [], data = options.data) {
   const dump = join(work, name);
   const keys = join(here, 'scripts', `${script}.keys`);
   const output = execFileSync(options.qvntool,
       ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
-      {cwd: options.data, encoding: 'latin1'});
+      {cwd: data, encoding: 'latin1'});
   const dac = readFileSync(join(dump, 'palette.dac'));
   const widen = (level) => (level << 2) | (level >> 4);
   const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
@@ -139,12 +142,12 @@ after(async () => {
   rmSync(work, {recursive: true, force: true});
 });
 
-async function openPage(query = '') {
+async function openPage(query = '?fps=step') {
   const context = await browser.newContext({viewport: {width: 1024, height: 800}});
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(`${site}?fps=step${query}`);
+  await page.goto(`${site}${query}`);
   await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
   return {context, page, problems};
 }
@@ -222,7 +225,7 @@ for (const name of ['walk', 'doors', 'ice']) {
 }
 
 test('-nofloor from the address: the flat floor and ceiling, frame for frame', async () => {
-  const {context, page, problems} = await openPage('&nofloor');
+  const {context, page, problems} = await openPage('?fps=step&nofloor');
   const run = await play(page, readScript('walk'), natives.nofloor);
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
@@ -251,6 +254,106 @@ test('a focus loss releases the held keys', async () => {
     await page.bringToFront();
     await page.waitForFunction(() => document.hasFocus());
   });
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('?fps=35 shows no more than 35 frames a second', async () => {
+  const {context, page, problems} = await openPage('?fps=35');
+  const pressedAt = await page.evaluate(() => performance.now());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.presented >= 71);
+  // Frame n is due (n - 1) / 35 s after the first, which comes after the key.
+  const {presented, lastShownAt} = await page.evaluate(() => qvn.state());
+  assert.ok(lastShownAt - pressedAt >= (presented - 1) * 1000 / 35,
+      `${presented} frames ${lastShownAt - pressedAt} ms after the key`);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => qvn.waitingForKey && qvn.mode === 3);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode === 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// --- A zip archive as an archiver writes it.
+const CRC_TABLE = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function zipArchive(entries) {
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  for (const {name, data = Buffer.alloc(0), deflate = false} of entries) {
+    const packed = deflate ? deflateRawSync(data) : data;
+    const fileName = Buffer.from(name);
+    const header = (signature, size) => {
+      const b = Buffer.alloc(size);
+      b.writeUInt32LE(signature, 0);
+      return b;
+    };
+    const local = header(0x04034b50, 30);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(deflate ? 8 : 0, 8);
+    local.writeUInt32LE(crc32(data), 14);
+    local.writeUInt32LE(packed.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const central = header(0x02014b50, 46);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(deflate ? 8 : 0, 10);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(packed.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(fileName.length, 28);
+    central.writeUInt32LE(offset, 42);
+    parts.push(local, fileName, packed);
+    directory.push(central, fileName);
+    offset += local.length + fileName.length + packed.length;
+  }
+  const size = directory.reduce((n, b) => n + b.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(size, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, ...directory, end]);
+}
+
+test('a zip of data files is played over the default data set', async () => {
+  // Another palette, stored under a name of other letter case, and another
+  // background, deflated, both in a folder of the archive.
+  const palette = readFileSync(join(options.data, 'qvntut8.pal'));
+  const turned = Buffer.from(palette.map((_, i) => palette[i - (i % 3) + ((i % 3) + 1) % 3]));
+  const background = readFileSync(join(options.data, 'bkg.vga'));
+  const inverted = Buffer.from(background.map((b, i) => (i < 4 ? b : b ^ 0x11)));
+  const data = join(work, 'user-data');
+  cpSync(options.data, data, {recursive: true});
+  writeFileSync(join(data, 'qvntut8.pal'), turned);
+  writeFileSync(join(data, 'bkg.vga'), inverted);
+  const native = playNative('user-data', 'short', [], data);
+
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {
+    name: 'mine.zip', mimeType: 'application/zip',
+    buffer: zipArchive([
+      {name: 'mine/'},
+      {name: 'mine/QVNTUT8.PAL', data: turned},
+      {name: 'mine/bkg.vga', data: inverted, deflate: true},
+    ]),
+  });
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  assert.match((await page.evaluate(() => qvn.state())).status, /QVNTUT8\.PAL, bkg\.vga/);
+  const run = await play(page, readScript('short'), native);
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
   await context.close();
