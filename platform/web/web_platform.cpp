@@ -4,7 +4,8 @@
 // The program's loop keeps blocking as it always did: each presentation
 // suspends it until its deadline and gives the browser its turn.
 #include <bitset>
-#include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame_pacer.h"
@@ -27,7 +28,7 @@ class WebPlatform final : public Platform {
   WebPlatform() : rgba_(ScreenWidth * ScreenHeight * 4) {}
 
   void SetVideoMode(uint8_t mode) override {
-    // Keys held across a mode switch stay held; only the screen changes.
+    // The page shows the canvas in mode 13h and the text block otherwise.
     qvn_web_set_mode(mode);
     Platform::SetVideoMode(mode);
   }

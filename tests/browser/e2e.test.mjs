@@ -358,3 +358,33 @@ test('a zip of data files is played over the default data set', async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test('a data file that ends early stops the program as natively, with its error number', async () => {
+  // The icy floor's picture cut short: the stop comes in the graphics phase,
+  // after the program has been suspended in its first key wait.
+  const data = join(work, 'short-data');
+  cpSync(options.data, data, {recursive: true});
+  const short = readFileSync(join(options.data, 'QVNTEX7.VGA')).subarray(0, 1000);
+  writeFileSync(join(data, 'QVNTEX7.VGA'), short);
+  let native;
+  try {
+    execFileSync(options.qvntool, ['play', '--headless'], {cwd: data, encoding: 'latin1', stdio: 'pipe'});
+    assert.fail('the native program played a cut texture');
+  } catch (error) {
+    native = error;
+  }
+  assert.equal(native.status, 100);
+
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {name: 'qvntex7.vga', mimeType: 'application/octet-stream', buffer: short});
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode !== null);
+  const state = await page.evaluate(() => qvn.state());
+  assert.equal(state.exitCode, 100);
+  assert.equal(state.mode, 3, 'back in text mode');
+  assert.equal(await page.evaluate(() => qvn.error), native.stderr);
+  assert.ok((await page.evaluate(() => qvn.screenText())).includes(native.stderr.trim()));
+  assert.deepEqual(problems, []);
+  await context.close();
+});
