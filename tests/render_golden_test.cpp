@@ -1,13 +1,11 @@
 // Frames of the small test data set pinned as PNG pictures under
-// tests/golden, compared pixel for pixel. On a difference the actual frame
-// and a diff picture go to the build tree. scripts/accept-golden stores the
-// current frames as the new golden pictures.
+// tests/golden, compared pixel for pixel (tests/support/golden.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "tests/support/golden.h"
 #include "tests/support/maze.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
@@ -15,8 +13,6 @@
 
 namespace qvn {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Pose {
   const char* name;
@@ -34,54 +30,6 @@ const Pose Poses[] = {
     {"corner", "200,720,1200", {}},
 };
 
-// Different pixels in red over a dimmed copy of the golden picture.
-tool::RgbImage DiffImage(const tool::RgbImage& golden, const tool::RgbImage& actual) {
-  tool::RgbImage diff = golden;
-  for (size_t i = 0; i + 2 < diff.rgb.size(); i += 3) {
-    const bool same = golden.rgb[i] == actual.rgb[i] && golden.rgb[i + 1] == actual.rgb[i + 1] &&
-                      golden.rgb[i + 2] == actual.rgb[i + 2];
-    if (same) {
-      const uint8_t grey = uint8_t((golden.rgb[i] + golden.rgb[i + 1] + golden.rgb[i + 2]) / 12);
-      diff.rgb[i] = diff.rgb[i + 1] = diff.rgb[i + 2] = grey;
-    } else {
-      diff.rgb[i] = 255;
-      diff.rgb[i + 1] = diff.rgb[i + 2] = 0;
-    }
-  }
-  return diff;
-}
-
-// The frame in `png` against tests/golden/NAME.png, or stored as it with
-// QVN_ACCEPT_GOLDEN set.
-void ExpectGolden(const std::string& name, const fs::path& png) {
-  const tool::RgbImage actual = tool::ReadPng(png);
-  const fs::path golden = fs::path(QVN_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
-  if (std::getenv("QVN_ACCEPT_GOLDEN")) {
-    fs::create_directories(golden.parent_path());
-    fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-    std::printf("accepted %s\n", golden.c_str());
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; scripts/accept-golden creates it";
-  const tool::RgbImage expected = tool::ReadPng(golden);
-  ASSERT_EQ(actual.width, expected.width);
-  ASSERT_EQ(actual.height, expected.height);
-  if (actual.rgb == expected.rgb) return;
-
-  size_t differing = 0;
-  for (size_t i = 0; i < actual.rgb.size(); i += 3)
-    if (!std::equal(&actual.rgb[i], &actual.rgb[i] + 3, &expected.rgb[i])) ++differing;
-  const fs::path out = fs::path(QVN_BINARY_DIR) / "golden";
-  fs::create_directories(out);
-  const fs::path actualFile = out / (name + ".actual.png");
-  const fs::path diffFile = out / (name + ".diff.png");
-  fs::copy_file(png, actualFile, fs::copy_options::overwrite_existing);
-  tool::WritePng(diffFile, DiffImage(expected, actual));
-  ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden
-                << "\n  actual: " << actualFile << "\n  diff:   " << diffFile
-                << "\n  if the change is intended: scripts/accept-golden";
-}
-
 class GoldenImages : public ::testing::TestWithParam<Pose> {};
 
 TEST_P(GoldenImages, FrameMatchesPixelForPixel) {
@@ -92,7 +40,7 @@ TEST_P(GoldenImages, FrameMatchesPixelForPixel) {
   args.insert(args.end(), pose.flags.begin(), pose.flags.end());
   test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  ExpectGolden(pose.name, dir / "frame.png");
+  test::ExpectMatchesGolden(pose.name, tool::ReadPng(dir / "frame.png"));
 }
 
 std::string TestName(std::string name) {
@@ -137,8 +85,7 @@ TEST_P(GoldenPlayedFrames, FrameMatchesPixelForPixel) {
   const test::Bytes dac = test::ReadBytes(dir / "dump" / "palette.dac");
   ASSERT_EQ(page.size(), 64000u) << "frame " << shot.frame << " was not presented";
   ASSERT_EQ(dac.size(), 768u);
-  tool::WritePng(dir / "frame.png", tool::IndexedToRgb(page.data(), 320, 200, dac.data()));
-  ExpectGolden(shot.name, dir / "frame.png");
+  test::ExpectMatchesGolden(shot.name, tool::IndexedToRgb(page.data(), 320, 200, dac.data()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, GoldenPlayedFrames, ::testing::ValuesIn(ScriptedFrames),

@@ -11,15 +11,21 @@ using Args = std::vector<std::string>;
 
 int Play(const Args& args);
 int Map(const Args& args);
+int MapRender(const Args& args);  // "map render", in map_render.cpp
 int Assets(const Args& args);
 int Picture(const Args& args);
 int Render(const Args& args);
+int Explain(const Args& args);
 int Bench(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {
   std::string message;
 };
+
+inline bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 // The word after option args[i], which moves i onto it; a UsageError
 // "OPTION needs NOUN" when the command line ends first.

@@ -9,8 +9,6 @@
 
 namespace qvn::tool {
 
-namespace {
-
 int ParseNumber(const std::string& text, int low, int high, const std::string& what) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -20,8 +18,6 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
                      std::to_string(high) + ", not '" + text + "'"};
   return value;
 }
-
-}  // namespace
 
 Pose ParsePose(const std::string& text) {
   const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);

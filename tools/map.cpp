@@ -1,4 +1,4 @@
-// qvntool map: level files to and from their text form.
+// qvntool map: level files to and from their text form, and drawn from above.
 #include <cstdio>
 #include <cstring>
 
@@ -73,10 +73,11 @@ int Show(const Args& args) {
 }  // namespace
 
 int Map(const Args& args) {
-  if (args.empty()) throw UsageError{"map needs 'compile' or 'show'"};
+  if (args.empty()) throw UsageError{"map needs 'compile', 'show' or 'render'"};
   Args rest(args.begin() + 1, args.end());
   if (args[0] == "compile") return Compile(rest);
   if (args[0] == "show") return Show(rest);
+  if (args[0] == "render") return MapRender(rest);
   throw UsageError{"unknown map command '" + args[0] + "'"};
 }
 

@@ -28,8 +28,8 @@ const std::map<std::string, Command>& Commands() {
         "      run the program in the current directory's data files"}},
       {"map",
        {qvn::tool::Map,
-        "map compile TEXT -o MAP | map show MAP [-o TEXT]\n"
-        "      turn a level text into a level file, or a level file back into text"}},
+        "map compile TEXT -o MAP | map show MAP [-o TEXT] | map render MAP -o FILE.png [--data DIR]\n"
+        "      turn a level text into a level file, a level file back into text, or draw it from above"}},
       {"assets",
        {qvn::tool::Assets,
         "assets DIR\n"
@@ -43,6 +43,11 @@ const std::map<std::string, Command>& Commands() {
        {qvn::tool::Bench,
         "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
         "      time the drawing of N frames (1000) from a pose (the start), part by part"}},
+      {"explain",
+       {qvn::tool::Explain,
+        "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
+        "        [--columns A-B] -o FILE.png\n"
+        "      a picture of how one frame is made: its rays from above and the frame, column by column"}},
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;

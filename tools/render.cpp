@@ -21,10 +21,6 @@ struct RenderOptions {
   std::string output;
 };
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 RenderOptions ParseRenderOptions(const Args& args) {
   RenderOptions o;
   bool posed = false;

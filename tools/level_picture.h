@@ -1,0 +1,31 @@
+// A whole level from above: one square per cell in its texture's mean
+// colour, the doors, the start cell and its facing, a ruler every 10 cells,
+// and the empty cells the player can never reach shaded.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "tools/png_image.h"
+#include "tools/rgb_canvas.h"
+#include "tools/texture_colours.h"
+#include "world/level.h"
+
+namespace qvn::tool {
+
+// [x - 1][y - 1]: true for the empty and door cells joined to the start
+// cell (7, 6) through empty and door cells, side by side; none when the
+// start cell itself is a wall.
+using CellFlags = std::array<std::array<bool, GridSize>, GridSize>;
+CellFlags ReachableCells(const LevelMapRecord& level);
+
+inline constexpr int LevelCellPixels = 7;
+// Where cell (x, y), 1-based, lies in the picture.
+Rect LevelCellRect(int x, int y);
+
+// `title` names the level in the picture. A slot with a problem is drawn
+// in FallbackColour with stripes, and the legend says why.
+RgbImage DrawLevelPicture(const LevelMapRecord& level, const SlotColours& slots,
+                          const std::string& title);
+
+}  // namespace qvn::tool
