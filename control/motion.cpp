@@ -6,6 +6,7 @@
 #include "control/keyboard.h"
 #include "control/player.h"
 #include "tables/angles.h"
+#include "tables/exact_trig.h"
 
 namespace qvn {
 
@@ -57,10 +58,12 @@ void UpdateMoveSpeed(const MotionConstants& k, int16_t mi, bool aligned) {
   if (mi == 0 && MoveSpeed <= 1.0 && MoveSpeed >= -1.0) MoveSpeed = 0.0;
 }
 
+// Correctly rounded sine and cosine: the step must not depend on the C
+// library's last bit.
 void StepAlong(int16_t heading, int16_t& stepX, int16_t& stepY) {
-  const double phi = heading * 2.0 * std::numbers::pi / Angle360;
-  stepX = static_cast<int16_t>(std::nearbyint(std::cos(phi) * MoveSpeed));
-  stepY = static_cast<int16_t>(std::nearbyint(std::sin(phi) * MoveSpeed));
+  const double phi = HeadingRadians(heading);
+  stepX = static_cast<int16_t>(std::nearbyint(ExactCos(phi) * MoveSpeed));
+  stepY = static_cast<int16_t>(std::nearbyint(ExactSin(phi) * MoveSpeed));
 }
 
 // One fold each way: the turn speed stays far below a full turn, and 1302
@@ -73,6 +76,8 @@ void TurnView() {
 }
 
 }  // namespace
+
+double HeadingRadians(int16_t heading) { return heading * 2.0 * std::numbers::pi / Angle360; }
 
 void MoveNormal(int16_t& stepX, int16_t& stepY) {
   const uint8_t ti = TurnInput.load();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +44,16 @@ std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_vie
       return entry.path();
   }
   return {};
+}
+
+// Paths are wide strings on Windows, where the narrow fopen would lose every
+// character outside the code page.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
 }
 
 }  // namespace
@@ -152,11 +161,16 @@ void Platform::WriteDump() {
   }
 }
 
-uint32_t Platform::ReadTicks() {
-  uint64_t elapsed = MonotonicNanoseconds() - clockStart_;
-  return static_cast<uint32_t>(static_cast<uint64_t>(
-      std::floor(static_cast<long double>(elapsed) * TicksPerSecond / 1e9L)));
+uint32_t TicksIn(uint64_t nanoseconds) {
+  // 18.2 ticks a second is 182 in ten seconds: whole ten-second spans first,
+  // so that nothing overflows, then the rest, rounded down.
+  static_assert(TicksPerSecond * 10 == 182);
+  constexpr uint64_t TenSeconds = 10'000'000'000;
+  return static_cast<uint32_t>(nanoseconds / TenSeconds * 182 +
+                               nanoseconds % TenSeconds * 182 / TenSeconds);
 }
+
+uint32_t Platform::ReadTicks() { return TicksIn(MonotonicNanoseconds() - clockStart_); }
 
 void Platform::ConsoleClear() {
   // A terminal gets its screen cleared; a file or pipe gets nothing to clean up after.
@@ -187,7 +201,7 @@ void Platform::ReportError(std::string_view line) {
 int Platform::OpenFile(std::string_view name, int& handle) {
   name = name.substr(0, 79);
   std::filesystem::path path = name.empty() ? std::filesystem::path() : FindFile(dataDir_, name);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
   if (!file) return ErrorFileNotFound;
   handle = nextHandle_++;
   files_[handle] = file;

@@ -31,6 +31,9 @@ inline constexpr int ScreenHeight = 200;
 inline constexpr int MaxBlockSize = 64000;
 inline constexpr double TicksPerSecond = 18.2;
 
+// Whole ticks in a span of nanoseconds, exact: tick n begins at n × 10 / 182 s.
+uint32_t TicksIn(uint64_t nanoseconds);
+
 // Error numbers of the file and memory services; they become exit codes.
 inline constexpr int ErrorFileNotFound = 2;
 inline constexpr int ErrorReadPastEnd = 100;

@@ -1,6 +1,5 @@
 #include "shell/driver.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "control/collision.h"
@@ -13,6 +12,7 @@
 #include "render/floor.h"
 #include "render/walls.h"
 #include "tables/angles.h"
+#include "tables/extended.h"
 #include "tables/tables.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
@@ -163,18 +163,20 @@ std::vector<std::string> IntroductionLines() {
 }
 
 std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
-  // A run shorter than one tick has no measurable rate; it is reported as 0.00.
-  long double rate = 0.0L;
-  if (elapsedTicks != 0)
-    rate = static_cast<long double>(frames) / (static_cast<long double>(elapsedTicks) / 18.2L);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2Lf", rate);
+  // frames / (ticks / 18.2) in the 80-bit extended format, each division
+  // rounded to its 64-bit mantissa; emulated, since few machines have that
+  // format. A run shorter than one tick has no measurable rate: 0.00.
+  std::string text = "0.00";
+  if (elapsedTicks != 0) {
+    const Extended seconds = ExtendedDivide(ExtendedFromInteger(elapsedTicks), ExtendedRatio(182, 10));
+    text = ExtendedFixed(ExtendedDivide(ExtendedFromInteger(frames), seconds), 2);
+  }
   return {
       "All done... ",
       "CU in my next tutorial - Brannoveth^QVN",
       "",
       std::to_string(frames) + " frames rendered...",
-      std::string(text) + " Frames per second.",
+      text + " Frames per second.",
   };
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tables/extended.h"
+
 namespace qvn {
 
 inline constexpr int ViewColumns = 218;
@@ -33,10 +35,18 @@ inline auto& FloorRowTable = Tables.FloorRowTable;
 inline int32_t*& FloorSinusTable = Tables.FloorSinusTable;
 inline int32_t*& FloorCosinusTable = Tables.FloorCosinusTable;
 
-extern const long double FloorAngleBias;
+// 0.0003272 radian, the nearest value in the x87 extended format.
+extern const Extended FloorAngleBias;
 
+// Degrees to the radians that TanDeg and SinDeg take the sine and cosine of:
+// degrees × (pi / 180, a double).
+double DegreesToRadians(double degrees);
 double TanDeg(double degrees);
 double SinDeg(double degrees);
+
+// The floor tables' angle of `units` angle units: 2 pi × units / Angle360 +
+// FloorAngleBias in the extended format, rounded once to a double.
+double FloorAngle(int units);
 
 // Allocates the six blocks, fills all nine tables and prints the progress lines.
 void BuildTables();

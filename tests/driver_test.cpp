@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "control/keyboard.h"
 #include "tests/support/test_data.h"
@@ -72,10 +75,22 @@ TEST(StatisticsText, ReportsFramesAndRateToTwoDecimals) {
       {3527, 1820, "35.27"},
       {1, 1, "18.20"},
       {2, 3, "12.13"},       // 12.1333...
-      // 18.2 / 8 and 13 * 18.2 / 8 are exact halves in real arithmetic; computed in
-      // extended precision they lie just above and round up, in double just below.
+      // 18.2 / 8, 13 * 18.2 / 8 and 18.2 / 40 are exact halves in real arithmetic;
+      // in the 64-bit-mantissa format they lie just above and round up, in double
+      // and in 113-bit formats just below.
       {1, 8, "2.28"},
       {13, 8, "29.58"},
+      {1, 40, "0.46"},
+      {5, 56, "1.62"},       // exactly 1.625 in that format: the half goes to even
+      {3, -16, "-3.41"},     // the counter wrapped: a negative rate
+      {1, -1, "-18.20"},
+      {0, -5, "-0.00"},      // zero divided by a negative number is negative zero
+      {1, INT32_MIN, "-0.00"},
+      {INT32_MAX, 1, "39084202375.40"},
+      {INT32_MIN, 1, "-39084202393.60"},
+      {INT32_MIN, INT32_MIN, "18.20"},
+      {INT32_MAX, INT32_MIN, "-18.20"},
+      {1, INT32_MAX, "0.00"},
       {1, 0, "0.00"},        // shorter than one tick: no measurable rate
       {0, 5, "0.00"},
   };
@@ -87,6 +102,33 @@ TEST(StatisticsText, ReportsFramesAndRateToTwoDecimals) {
         << c.frames << " " << c.ticks;
   }
 }
+
+#if LDBL_MANT_DIG == 64
+// Where long double is the x87 format the rate is exactly what that format
+// computes and the C library prints: every pair of small counts, and pairs
+// from the whole 32-bit range.
+TEST(StatisticsText, RateIsTheX87LongDoubleResultOverASweep) {
+  const auto x87 = [](int32_t frames, int32_t ticks) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2Lf Frames per second.",
+                  static_cast<long double>(frames) / (static_cast<long double>(ticks) / 18.2L));
+    return std::string(text);
+  };
+  for (int32_t frames = 0; frames <= 400; ++frames)
+    for (int32_t ticks = -40; ticks <= 1000; ++ticks) {
+      if (ticks == 0) continue;
+      ASSERT_EQ(StatisticsLines(frames, ticks)[4], x87(frames, ticks)) << frames << " " << ticks;
+    }
+  std::mt19937 random(14);
+  for (int i = 0; i < 200000; ++i) {
+    // Counts of every size: the high bits shifted away by a random amount.
+    const int32_t frames = static_cast<int32_t>(random()) >> (random() % 32);
+    const int32_t ticks = static_cast<int32_t>(random()) >> (random() % 32);
+    if (ticks == 0) continue;
+    ASSERT_EQ(StatisticsLines(frames, ticks)[4], x87(frames, ticks)) << frames << " " << ticks;
+  }
+}
+#endif
 
 TEST_F(DriverTest, ConsoleShowsIntroductionProgressAndStatistics) {
   auto platform = Start();

@@ -70,6 +70,9 @@ TEST_F(LevelTest, ShortAndMissingFilesStopWithTheirErrorNumbers) {
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.code, 100);
   }
+  // A new platform closes the file the failed read left open: Windows
+  // removes no open file.
+  platform = test::InstallHeadless(dir.path());
   std::filesystem::remove(dir / "qvntut8.map");
   try {
     LoadLevel();

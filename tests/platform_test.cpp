@@ -75,6 +75,24 @@ TEST(Memory, BlocksUpTo64000WithinWhatIsAvailable) {
   EXPECT_EQ(p.BlocksInUse(), 2u);
 }
 
+// 18.2 ticks a second exactly: tick n begins at n × 10 / 182 seconds, and the
+// count is 32 bits wide.
+TEST(TickCounter, CountsWholeTicksAtExactly18Point2ASecond) {
+  const std::pair<uint64_t, uint32_t> cases[] = {
+      {0, 0},
+      {54945054, 0},            // 10 / 182 s is 54945054.9... ns
+      {54945055, 1},
+      {1'000'000'000, 18},
+      {5'000'000'000, 91},      // exactly 91 ticks in 5 s
+      {4'999'999'999, 90},
+      {10'000'000'000, 182},
+      {235'987'214'065'934'065, 4294967295u},
+      {235'987'214'065'934'066, 0},   // 2^32 ticks: the count wraps
+      {UINT64_MAX, 723293053},        // 335730742141 ticks, modulo 2^32
+  };
+  for (auto [ns, ticks] : cases) EXPECT_EQ(TicksIn(ns), ticks) << ns;
+}
+
 TEST(CommandLine, FirstArgumentOnlyAndAtMost255Characters) {
   HeadlessPlatform p;
   EXPECT_EQ(p.FirstArgument(), "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -113,6 +114,25 @@ TEST_F(TablesTest, FloorTables) {
     EXPECT_EQ(FloorCosinusTable[t.angle], t.cos) << t.angle;
   }
 }
+
+TEST(FloorAngles, BiasIsTheExtendedValueNearestItsDecimal) {
+  EXPECT_EQ(FloorAngleBias, (Extended{false, 0xAB8C0A64DDD02A4Fu, -75}));
+  InitAngleConstants();
+  EXPECT_EQ(FloorAngle(0), 0x1.571814c9bba05p-12);  // the bias alone, rounded to double
+}
+
+#if LDBL_MANT_DIG == 64
+// Where long double is the x87 format, the emulated angles are the ones it
+// forms, for every angle the tables take and far beyond.
+TEST(FloorAngles, AreTheX87LongDoubleAnglesRoundedToDouble) {
+  InitAngleConstants();
+  constexpr long double Pi = 3.141592653589793238462643383279502884L;
+  for (int units = -5000; units <= 5000; ++units)
+    ASSERT_EQ(FloorAngle(units),
+              static_cast<double>(2.0L * Pi * units / Angle360 + 0.0003272L))
+        << units;
+}
+#endif
 
 TEST(IntSqrt, ListedValues) {
   const std::pair<uint32_t, uint16_t> cases[] = {

@@ -1,7 +1,6 @@
 #include "tests/support/test_data.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,10 +12,20 @@
 
 namespace qvn::test {
 
+// A new directory under the system's temporary one. create_directory fails
+// on a name already taken, so two tests never share one; the names come from
+// the clock and the object's address, which differ between processes.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvn-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::mt19937_64 random(static_cast<uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ reinterpret_cast<uintptr_t>(this)));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qvn-test-%016llx", static_cast<unsigned long long>(random()));
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::error_code ec;
+    if (std::filesystem::create_directory(path_, ec)) return;
+  }
+  throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {

@@ -1,0 +1,127 @@
+# The same output on every platform: the crosscheck program prints all tables,
+# a set of frames, a scripted run's trace, frame-rate lines and the engine's
+# sines and cosines; every other build's output is compared with the native
+# one, byte for byte, and the first difference is named.
+#
+# Another build joins the comparison with one call:
+#   qvn_add_crosscheck_producer(NAME COMMAND...)
+# where COMMAND runs that build's crosscheck and prints its text on standard
+# output (an emulator or runtime in front of the program, as needed). It adds
+# the test crosscheck.NAME, which writes crosscheck/NAME.txt in the build tree
+# and compares it with crosscheck/native.txt.
+
+set(QVN_CROSSCHECK_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/maze.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/test_data.cpp
+  ${CMAKE_SOURCE_DIR}/tools/trace.cpp)
+
+add_executable(qvn_crosscheck ${QVN_CROSSCHECK_SOURCES})
+target_link_libraries(qvn_crosscheck PRIVATE qvnengine)
+add_executable(qvn_crosscheck_compare ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck_compare.cpp)
+
+set(QVN_CROSSCHECK_DIR ${CMAKE_BINARY_DIR}/crosscheck)
+set(QVN_RUN_TO_FILE ${CMAKE_SOURCE_DIR}/cmake/run_to_file.cmake)
+
+add_test(NAME crosscheck.native
+  COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:qvn_crosscheck>
+          -DOUTPUT=${QVN_CROSSCHECK_DIR}/native.txt -P ${QVN_RUN_TO_FILE})
+set_tests_properties(crosscheck.native PROPERTIES FIXTURES_SETUP crosscheck_native)
+
+function(qvn_add_crosscheck_producer name)
+  string(REPLACE ";" "|" command "${ARGN}")
+  add_test(NAME crosscheck.${name}
+    COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${command}" -DOUTPUT=${QVN_CROSSCHECK_DIR}/${name}.txt
+            -DCOMPARE=$<TARGET_FILE:qvn_crosscheck_compare>
+            -DREFERENCE=${QVN_CROSSCHECK_DIR}/native.txt -DLABEL=${name}
+            -P ${QVN_RUN_TO_FILE})
+  set_tests_properties(crosscheck.${name} PROPERTIES FIXTURES_REQUIRED crosscheck_native
+                       LABELS crossplatform)
+endfunction()
+
+# A build of tests/cross for another machine, configured once as an external
+# project of this one and rebuilt with it:
+#   qvn_add_cross_build(NAME TOOLCHAIN FILE [RUNNER COMMAND...] [SUFFIX .js]
+#                       [FIXTURES NAME...] [CMAKE_ARGS ...])
+# With a RUNNER (emulator or runtime that runs the target's programs here)
+# every engine-only test program becomes the test NAME.PROGRAM and the
+# crosscheck output joins the comparison; without one the build alone is the
+# check. FIXTURES are CTest fixtures those tests need.
+include(ExternalProject)
+include(${CMAKE_SOURCE_DIR}/cmake/engine_tests.cmake)
+qvn_engine_test_sources(${CMAKE_SOURCE_DIR} QVN_ENGINE_TEST_SOURCES)
+cmake_host_system_information(RESULT QVN_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR QVN_CROSS_JOBS_DEFAULT "(${QVN_HOST_CORES} + 1) / 2")
+set(QVN_CROSS_JOBS ${QVN_CROSS_JOBS_DEFAULT} CACHE STRING "Parallel jobs of each cross build")
+
+function(qvn_add_cross_build name)
+  cmake_parse_arguments(PARSE_ARGV 1 cross "" "TOOLCHAIN;SUFFIX" "RUNNER;CMAKE_ARGS;FIXTURES")
+  set(dir ${CMAKE_BINARY_DIR}/cross-${name})
+  ExternalProject_Add(cross-${name}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/cross
+    BINARY_DIR ${dir}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${cross_TOOLCHAIN} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               ${cross_CMAKE_ARGS}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir} --parallel ${QVN_CROSS_JOBS}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+  if(NOT cross_RUNNER)
+    return()
+  endif()
+  foreach(source IN LISTS QVN_ENGINE_TEST_SOURCES)
+    get_filename_component(program ${source} NAME_WE)
+    add_test(NAME ${name}.${program}
+             COMMAND ${cross_RUNNER} ${dir}/engine_tests/${program}${cross_SUFFIX})
+    set_tests_properties(${name}.${program} PROPERTIES LABELS crossplatform
+                         FIXTURES_REQUIRED "${cross_FIXTURES}")
+  endforeach()
+  qvn_add_crosscheck_producer(${name} ${cross_RUNNER} ${dir}/qvn_crosscheck${cross_SUFFIX})
+  set_property(TEST crosscheck.${name} APPEND PROPERTY FIXTURES_REQUIRED ${cross_FIXTURES})
+endfunction()
+
+# 64-bit ARM Linux under qemu-user, where Debian's cross compiler and qemu are
+# installed (scripts/setup installs both).
+find_program(QVN_AARCH64_CXX aarch64-linux-gnu-g++)
+find_program(QVN_QEMU_AARCH64 qemu-aarch64)
+if(QVN_SANITIZE)
+  set(QVN_CROSS_DEFAULT OFF)
+else()
+  set(QVN_CROSS_DEFAULT ON)
+endif()
+option(QVN_CROSS_AARCH64 "Build and test the engine for aarch64 under qemu-user" ${QVN_CROSS_DEFAULT})
+if(QVN_CROSS_AARCH64 AND QVN_AARCH64_CXX AND QVN_QEMU_AARCH64)
+  qvn_add_cross_build(aarch64
+    TOOLCHAIN ${CMAKE_SOURCE_DIR}/cmake/toolchains/aarch64-linux-gnu.cmake
+    RUNNER ${QVN_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+elseif(QVN_CROSS_AARCH64)
+  message(WARNING "aarch64 build left out: aarch64-linux-gnu-g++ or qemu-aarch64 missing (scripts/setup)")
+endif()
+
+# 64-bit Windows with mingw-w64, its programs run under wine (both from
+# scripts/setup). Without wine the build alone is the check.
+find_program(QVN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(QVN_WINE64 NAMES wine64 PATHS /usr/lib/wine)
+find_program(QVN_WINESERVER64 NAMES wineserver64 wineserver PATHS /usr/lib/wine)
+option(QVN_CROSS_WINDOWS "Build the engine for Windows with mingw-w64 and test it under wine"
+       ${QVN_CROSS_DEFAULT})
+if(QVN_CROSS_WINDOWS AND QVN_MINGW_CXX)
+  set(windows_toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake)
+  if(QVN_WINE64 AND QVN_WINESERVER64)
+    set(prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(server_args -DWINESERVER=${QVN_WINESERVER64} -DWINE=${QVN_WINE64} -DPREFIX=${prefix}
+                    -P ${CMAKE_SOURCE_DIR}/cmake/wine_server.cmake)
+    add_test(NAME windows.wine-start COMMAND ${CMAKE_COMMAND} ${server_args})
+    add_test(NAME windows.wine-stop COMMAND ${CMAKE_COMMAND} -DSTOP=ON ${server_args})
+    set_tests_properties(windows.wine-start PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(windows.wine-stop PROPERTIES FIXTURES_CLEANUP wine)
+    qvn_add_cross_build(windows TOOLCHAIN ${windows_toolchain} SUFFIX .exe FIXTURES wine
+      RUNNER ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} WINEDEBUG=-all ${QVN_WINE64})
+  else()
+    message(STATUS "Windows build without wine: compiled, not run")
+    qvn_add_cross_build(windows TOOLCHAIN ${windows_toolchain})
+  endif()
+elseif(QVN_CROSS_WINDOWS)
+  message(WARNING "Windows build left out: x86_64-w64-mingw32-g++-posix missing (scripts/setup)")
+endif()
