@@ -217,6 +217,9 @@ Pose RandomPose(Rng& rng) {
 }
 
 enum class Floor { Textured, Icy, Flat };
+// Which engine draws: the frozen one, today's, or today's with the floor
+// caster's portable path.
+enum class Engine { Reference, Today, TodayPortableFloor };
 
 // One frame's results: the page, the column records and the cast's detail.
 struct Frame {
@@ -237,10 +240,10 @@ std::vector<uint16_t> DetailOf(const Cast& d) {
   return v;
 }
 
-void Draw(bool reference, const Pose& p, Floor floor, const std::vector<uint8_t>& background, Frame& out) {
+void Draw(Engine engine, const Pose& p, Floor floor, const std::vector<uint8_t>& background, Frame& out) {
   std::memcpy(FrameBuffer, background.data(), PageSize);
   FloorTexture = floor == Floor::Icy ? FloorSlotIcy : FloorSlotNormal;
-  if (reference) {
+  if (engine == Engine::Reference) {
     ref::CastView(p.x, p.y, p.angle);
     if (floor == Floor::Flat) ref::FillFloorCeilingFlat();
     else ref::DrawFloorCeiling(p.x, p.y, p.angle);
@@ -251,6 +254,7 @@ void Draw(bool reference, const Pose& p, Floor floor, const std::vector<uint8_t>
   } else {
     CastView(p.x, p.y, p.angle);
     if (floor == Floor::Flat) FillFloorCeilingFlat();
+    else if (engine == Engine::TodayPortableFloor) DrawFloorCeilingPortable(p.x, p.y, p.angle);
     else DrawFloorCeiling(p.x, p.y, p.angle);
     DrawWalls();
     const ViewCastDetail& d = LastViewCast();
@@ -279,6 +283,29 @@ testing::AssertionResult SameTraces(Rng& rng, const Pose& p) {
                << (family == 0 ? "TraceXLines" : "TraceYLines") << " at angle " << a << ": code "
                << int(code[0]) << " vs " << int(code[1]) << ", tex " << int(tex[0]) << " vs " << int(tex[1])
                << ", hit " << out[0][0] << "," << out[0][1] << " vs " << out[1][0] << "," << out[1][1];
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A few columns traced alone, each tracer first in turn, against the frozen
+// cast's records of the same pose.
+testing::AssertionResult SameColumnsEitherWayRound(Rng& rng, const Pose& p, const Frame& want) {
+  int a = p.angle - Angle30;
+  if (a < 0) a += Angle360;
+  for (int i = 0; i < 3; ++i) {
+    const int c = rng.Uniform(0, ViewColumns - 1);
+    int rayAngle = a + c;
+    if (rayAngle > Angle360) rayAngle -= Angle360;
+    for (bool xFirst : {true, false}) {
+      const ColumnTrace t = TraceColumn(p.x, p.y, int16_t(rayAngle), xFirst);
+      std::array<uint16_t, 9> got = Fields(t.hit, t.hitX, t.hitY);
+      got[3] = want.hits[c][3];  // heights come later
+      if (got != want.hits[c])
+        return testing::AssertionFailure() << "column " << c << (xFirst ? ", x first" : ", y first")
+                                           << ": code " << got[0] << " dist " << got[2] << " side " << got[6]
+                                           << " vs code " << want.hits[c][0] << " dist " << want.hits[c][2]
+                                           << " side " << want.hits[c][6];
     }
   }
   return testing::AssertionSuccess();
@@ -324,10 +351,15 @@ TEST_P(ReferenceEngine, SameFramesAndTracesFromRandomPoses) {
     }
     const Pose p = RandomPose(rng);
     const Floor floor = rng.OneIn(8) ? Floor::Flat : rng.OneIn(4) ? Floor::Icy : Floor::Textured;
-    Draw(true, p, floor, background, want);
-    Draw(false, p, floor, background, got);
+    Draw(Engine::Reference, p, floor, background, want);
+    Draw(Engine::Today, p, floor, background, got);
     ASSERT_TRUE(SameFrames(want, got)) << Describe(kind, p) << ", pose number " << i;
+    if (floor != Floor::Flat) {
+      Draw(Engine::TodayPortableFloor, p, floor, background, got);
+      ASSERT_TRUE(SameFrames(want, got)) << Describe(kind, p) << ", portable floor, pose number " << i;
+    }
     ASSERT_TRUE(SameTraces(rng, p)) << Describe(kind, p);
+    ASSERT_TRUE(SameColumnsEitherWayRound(rng, p, want)) << Describe(kind, p);
     ASSERT_EQ(0, std::memcmp(grid.data(), &LevelMap.Cells[0][0], grid.size())) << Describe(kind, p);
   }
 }
