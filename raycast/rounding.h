@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QVN_PORTABLE)
+// Only on x86 itself: a compiler that maps the intrinsics onto another
+// machine (wasm) takes the portable path.
+#if ((defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))) || defined(_M_X64)) && \
+    !defined(QVN_PORTABLE)
 #define QVN_ROUND_SSE2 1
 #include <emmintrin.h>
 #else

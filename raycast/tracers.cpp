@@ -1,5 +1,7 @@
 #include "raycast/tracers.h"
 
+#include <algorithm>
+
 #include "raycast/rounding.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
@@ -36,14 +38,54 @@ uint8_t TexColumnOf(uint16_t along) {
   return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
 }
 
-// One walk, made for one family of lines and one direction at compile time.
-// start: the coordinate across the lines (x for TraceXLines). Every line
-// examined lies in another row of cells (another column for TraceYLines), so
-// a walk never meets a cell twice: the door cells it passes need not be
-// emptied in the grid to be passed only once.
-template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored>
+// What a walk does at a non-empty cell: writes the outputs and tells whether
+// the walk ends there (it goes on through the open part of a door).
+template <bool XLines, bool TowardIncreasing, bool Mirrored>
+bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
+          TraceHit& hit) {
+  constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
+  const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+  uint16_t lineHit = line;
+  uint16_t crossHit = r;
+  if (c == CellDoor) {
+    // A door stands on the line through the middle of its cell.
+    lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
+    crossHit = RoundToWord(crossing + crossingStep / 2);
+  }
+  hit.hitX = XLines ? lineHit : crossHit;
+  hit.hitY = XLines ? crossHit : lineHit;
+  hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
+  hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
+  hit.texColumn = TexColumnOf<Mirrored>(crossHit);
+  if (c != CellDoor) return true;
+  const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
+  if (d == 0) return true;
+  if (hit.texColumn >= Doors[d].Slide) {
+    hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
+    return true;
+  }
+  // The ray passes the open part; the outputs keep the door's values.
+  return false;
+}
+
+// One walk, made at compile time for one family of lines, one direction
+// along it and one across it. start: the coordinate across the lines (x for
+// TraceXLines). Every line examined lies in another column of cells (another
+// row for TraceYLines), so a walk never meets a cell twice: the door cells it
+// passes need not be emptied in the grid to be passed only once.
+//
+// OnMap: the start lies in 0..6399. Then every line examined but the last one
+// of the map (6400 toward increasing, 0 toward decreasing, whose cells lie
+// outside the grid and are empty) has its cells in the grid, the number of
+// lines is known beforehand, and a crossing that only falls (or only rises)
+// can leave the map at one end only. Any other start walks as written down.
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap>
 uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
   constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
+  // From one line's cells to the next line's, and from one cell of a line
+  // to the next along it.
+  constexpr int lineStride = (XLines ? GridSize : 1) * (TowardIncreasing ? 1 : -1);
+  constexpr int crossStride = XLines ? 1 : GridSize;
   const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(start) & 0xFFC0);
   uint16_t line = TowardIncreasing ? static_cast<uint16_t>(cleared + CellEdge) : cleared;
   // The first line at `reach` from the start, or beyond it, is not examined.
@@ -51,43 +93,62 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
 
   if (crossing > MapEdge || crossing < 0.0) crossing = 0.0;
 
-  for (int examined = 0; examined < MaxLines; ++examined) {
-    if (TowardIncreasing ? line >= stopLine : line <= stopLine) return 0;
+  int lines = MaxLines;
+  const uint8_t* cells = nullptr;  // cell (line's cell, 1) of the line examined
+  if constexpr (OnMap) {
+    const int64_t last = TowardIncreasing ? std::min<int64_t>(MapEdge - CellEdge, stopLine - 1)
+                                          : std::max<int64_t>(CellEdge, stopLine + 1);
+    const int64_t span = TowardIncreasing ? last - line : line - last;
+    lines = span < 0 ? 0 : int(span / CellEdge + 1);
     const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+    cells = XLines ? &LevelMap.Cells[lineCell - 1][0] : &LevelMap.Cells[0][lineCell - 1];
+  }
+  for (; lines > 0; --lines) {
+    if constexpr (!OnMap)
+      if (TowardIncreasing ? line >= stopLine : line <= stopLine) return 0;
     const uint16_t r = RoundToWord(crossing);
     unsigned crossCell = r / CellEdge + 1u;
-    if (TieToLower && r % CellEdge == 0 && CellAt<XLines>(lineCell, crossCell - 1) != CellEmpty)
-      --crossCell;
-
-    const uint8_t c = CellAt<XLines>(lineCell, crossCell);
-    if (c != CellEmpty) {
-      uint16_t lineHit = line;
-      uint16_t crossHit = r;
-      if (c == CellDoor) {
-        // A door stands on the line through the middle of its cell.
-        lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
-        crossHit = RoundToWord(crossing + crossingStep / 2);
-      }
-      hit.hitX = XLines ? lineHit : crossHit;
-      hit.hitY = XLines ? crossHit : lineHit;
-      hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
-      hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
-      hit.texColumn = TexColumnOf<Mirrored>(crossHit);
-      if (c != CellDoor) return c;
-      const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
-      if (d == 0) return c;
-      if (hit.texColumn >= Doors[d].Slide) {
-        hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
-        return c;
-      }
-      // The ray passes the open part; the outputs keep the door's values.
+    uint8_t c;
+    if constexpr (OnMap) {
+      // r lies in 0..6400; 6400 is the first cell outside, whose lower
+      // neighbour the tie rule may still take.
+      if (TieToLower && r % CellEdge == 0 && crossCell > 1 && cells[(crossCell - 2) * crossStride] != CellEmpty)
+        --crossCell;
+      c = crossCell <= unsigned(GridSize) ? cells[(crossCell - 1) * crossStride] : CellEmpty;
+      cells += lineStride;
+    } else {
+      const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+      if (TieToLower && r % CellEdge == 0 && CellAt<XLines>(lineCell, crossCell - 1) != CellEmpty)
+        --crossCell;
+      c = CellAt<XLines>(lineCell, crossCell);
     }
+    if (c != CellEmpty &&
+        Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit))
+      return c;
     line = static_cast<uint16_t>(line + lineStep);
     crossing += crossingStep;
-    // A line below 0 wraps to a large unsigned value and ends the walk too.
-    if (line > MapEdge || !InMap(crossing)) break;
+    if constexpr (OnMap) {
+      if (CrossingFalls ? crossing < 0.0 : crossing > MapEdge) break;
+    } else {
+      // A line below 0 wraps to a large unsigned value and ends the walk too.
+      if (line > MapEdge || !InMap(crossing)) break;
+    }
   }
   return 0;
+}
+
+// The walk for a start and a crossing step, its last three choices made here.
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored>
+uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
+  // A step of 0 or more never lets the crossing fall, one below 0 never lets it rise.
+  if (start < 0 || start >= MapEdge)
+    return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, false>(start, crossing, crossingStep,
+                                                                                 reach, hit);
+  if (crossingStep < 0.0)
+    return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, true, true>(start, crossing, crossingStep,
+                                                                               reach, hit);
+  return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, true>(start, crossing, crossingStep,
+                                                                              reach, hit);
 }
 
 bool ValidAngle(int16_t angle) { return angle >= 0 && angle <= static_cast<int16_t>(Angle360); }
@@ -108,10 +169,10 @@ uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, Tr
   // Toward increasing x the mirrored texture never applies, toward
   // decreasing x always but at Angle90 and Angle270, which are excluded.
   if (towardIncreasing)
-    return angle > Angle180 ? WalkLines<true, true, true, false>(x, first, step, reach, hit)
-                            : WalkLines<true, true, false, false>(x, first, step, reach, hit);
-  return angle > Angle180 ? WalkLines<true, false, true, true>(x, first, step, reach, hit)
-                          : WalkLines<true, false, false, true>(x, first, step, reach, hit);
+    return angle > Angle180 ? Walk<true, true, true, false>(x, first, step, reach, hit)
+                            : Walk<true, true, false, false>(x, first, step, reach, hit);
+  return angle > Angle180 ? Walk<true, false, true, true>(x, first, step, reach, hit)
+                          : Walk<true, false, false, true>(x, first, step, reach, hit);
 }
 
 uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
@@ -127,10 +188,10 @@ uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, Tr
   const double first =
       vertical ? double(x) : x + double(static_cast<uint16_t>(firstLine) - y) / TangensTable[angle];
   if (towardIncreasing)
-    return tieToLower ? WalkLines<false, true, true, false>(y, first, step, reach, hit)
-                      : WalkLines<false, true, false, false>(y, first, step, reach, hit);
-  return tieToLower ? WalkLines<false, false, true, false>(y, first, step, reach, hit)
-                    : WalkLines<false, false, false, false>(y, first, step, reach, hit);
+    return tieToLower ? Walk<false, true, true, false>(y, first, step, reach, hit)
+                      : Walk<false, true, false, false>(y, first, step, reach, hit);
+  return tieToLower ? Walk<false, false, true, false>(y, first, step, reach, hit)
+                    : Walk<false, false, false, false>(y, first, step, reach, hit);
 }
 
 namespace {

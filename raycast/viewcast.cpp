@@ -43,15 +43,9 @@ bool MayStopEarly(int16_t crossing, int16_t other) {
   return crossing >= WrapFreeMargin && crossing < MapEdge && other >= 0 && other < MapEdge;
 }
 
-void Record(int c, const ColumnTrace& t) {
-  ColumnHits[c] = t.hit;
-  Detail.HitX[c] = t.hitX;
-  Detail.HitY[c] = t.hitY;
-}
-
-}  // namespace
-
-ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t a, bool xFirst) {
+// The record and hit point are written in place, field by field.
+void NearestHit(int16_t x, int16_t y, int16_t a, bool xFirst, ColumnHit& hit, uint16_t& hitX,
+                uint16_t& hitY) {
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   TraceHit fromX{}, fromY{};
   uint8_t rX = 0, rY = 0;
@@ -59,11 +53,11 @@ ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t a, bool xFirst) {
   const bool traceY = a != Angle0 && a != Angle180 && a != Angle360;
   auto runX = [&](int32_t reach) {
     rX = TraceXLinesWithin(x, y, a, reach, fromX);
-    if (rX != 0) dX = IntSqrt(SquaredDistance(fromX.hitX, fromX.hitY, x, y));
+    if (rX != 0) dX = IntSqrtFast(SquaredDistance(fromX.hitX, fromX.hitY, x, y));
   };
   auto runY = [&](int32_t reach) {
     rY = TraceYLinesWithin(x, y, a, reach, fromY);
-    if (rY != 0) dY = IntSqrt(SquaredDistance(fromY.hitX, fromY.hitY, x, y));
+    if (rY != 0) dY = IntSqrtFast(SquaredDistance(fromY.hitX, fromY.hitY, x, y));
   };
   // Equal distances go to TraceXLines: it must come nearer than dY + 1 to
   // win, TraceYLines nearer than dX.
@@ -75,13 +69,33 @@ ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t a, bool xFirst) {
     if (traceX) runX(MayStopEarly(y, x) ? int32_t(dY) + 1 : UnlimitedReach);
   }
   const bool takeY = dY < dX;
-  // No wall: such columns all look alike to the run test, so a stretch of
-  // them forms one run.
-  if ((takeY ? rY : rX) == 0) return ColumnTrace{{0, 0, NoHitDistance, 0, 0, 0, 0}, 0, 0};
+  const uint8_t code = takeY ? rY : rX;
   const TraceHit& won = takeY ? fromY : fromX;
-  return ColumnTrace{{takeY ? rY : rX, won.texColumn, static_cast<uint16_t>(takeY ? dY : dX), 0,
-                      won.cellX, won.cellY, static_cast<uint8_t>(takeY ? 2 : 1)},
-                     won.hitX, won.hitY};
+  hit.Height = 0;
+  if (code == 0) {
+    // No wall: such columns all look alike to the run test, so a stretch of
+    // them forms one run.
+    hit.HitCode = hit.TexColumn = hit.Side = 0;
+    hit.Distance = NoHitDistance;
+    hit.HitCellX = hit.HitCellY = hitX = hitY = 0;
+    return;
+  }
+  hit.HitCode = code;
+  hit.TexColumn = won.texColumn;
+  hit.Distance = static_cast<uint16_t>(takeY ? dY : dX);
+  hit.HitCellX = won.cellX;
+  hit.HitCellY = won.cellY;
+  hit.Side = takeY ? 2 : 1;
+  hitX = won.hitX;
+  hitY = won.hitY;
+}
+
+}  // namespace
+
+ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t rayAngle, bool xFirst) {
+  ColumnTrace t{};
+  NearestHit(x, y, rayAngle, xFirst, t.hit, t.hitX, t.hitY);
+  return t;
 }
 
 namespace {
@@ -117,9 +131,8 @@ void CastView(int16_t x, int16_t y, int16_t angle) {
   // The side that won a column mostly wins the next one too: it goes first.
   bool xFirst = true;
   for (int c = 0; c < ViewColumns; ++c) {
-    const ColumnTrace t = TraceColumn(x, y, static_cast<int16_t>(a), xFirst);
-    Record(c, t);
-    xFirst = t.hit.Side != 2;
+    NearestHit(x, y, static_cast<int16_t>(a), xFirst, ColumnHits[c], Detail.HitX[c], Detail.HitY[c]);
+    xFirst = ColumnHits[c].Side != 2;
     ++a;
     if (a > Angle360) a -= Angle360;
   }
