@@ -9,8 +9,10 @@
 #include "world/pictures.h"
 
 // SSE2, which every x86-64 has, computes four rows' texel offsets at once;
-// elsewhere, or built with QVN_PORTABLE, the rows go one by one.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QVN_PORTABLE)
+// elsewhere (wasm too, even where it offers the intrinsics), or built with
+// QVN_PORTABLE, the rows go one by one.
+#if ((defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))) || defined(_M_X64)) && \
+    !defined(QVN_PORTABLE)
 #define QVN_FLOOR_SSE2 1
 #include <emmintrin.h>
 #else
