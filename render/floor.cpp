@@ -147,6 +147,7 @@ void FastRows(const FloorColumn& col, int top) {
   // Rows 192 and 191 have only their ceiling partners in the window.
   const int fastTop = top > FirstPlainRow ? top : FirstPlainRow;
   const int below = ViewWindow.bottom + 1;
+  if (top > BandBottom) return;  // the wall fills the column
   if (top > below) {
     RowsOneByOne(col, BandBottom, top);
     return;
@@ -168,7 +169,7 @@ void DrawFloorCeilingPortable(int16_t x, int16_t y, int16_t angle) {
 
 void DrawFloorCeiling(int16_t x, int16_t y, int16_t angle) {
 #if QVN_FLOOR_SSE2
-  EachColumn(x, y, angle, FastRows);
+  EachColumn(x, y, angle, [](const FloorColumn& col, int top) { FastRows(col, top); });
 #else
   DrawFloorCeilingPortable(x, y, angle);
 #endif
