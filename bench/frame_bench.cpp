@@ -18,6 +18,7 @@
 #include "shell/engine_setup.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "tools/frame_timing.h"
 #include "tools/level_text.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
@@ -61,15 +62,7 @@ struct Pose {
 constexpr Pose Poses[] = {{416, 352, 976}, {5280, 6048, 1139}, {5856, 6304, 756}};
 
 void DepthCounter(benchmark::State& state, const Pose& p) {
-  CastView(p.x, p.y, p.angle);
-  double sum = 0;
-  int hits = 0;
-  for (const ColumnHit& hit : ColumnHits)
-    if (hit.HitCode != 0) {
-      sum += hit.Distance;
-      ++hits;
-    }
-  state.counters["ray"] = hits ? sum / hits : double(NoHitDistance);
+  state.counters["ray"] = tool::MeanRayLength(tool::Pose{p.x, p.y, p.angle});
 }
 
 void BM_CastView(benchmark::State& state) {
