@@ -94,14 +94,17 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
   if (crossing > MapEdge || crossing < 0.0) crossing = 0.0;
 
   int lines = MaxLines;
-  const uint8_t* cells = nullptr;  // cell (line's cell, 1) of the line examined
+  // The grid's bytes, and where in them cell (line's cell, 1) of the line
+  // examined lies; used only while the line's cells are in the grid.
+  const uint8_t* grid = reinterpret_cast<const uint8_t*>(LevelMap.Cells);
+  int cells = 0;
   if constexpr (OnMap) {
     const int64_t last = TowardIncreasing ? std::min<int64_t>(MapEdge - CellEdge, stopLine - 1)
                                           : std::max<int64_t>(CellEdge, stopLine + 1);
     const int64_t span = TowardIncreasing ? last - line : line - last;
     lines = span < 0 ? 0 : int(span / CellEdge + 1);
-    const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
-    cells = XLines ? &LevelMap.Cells[lineCell - 1][0] : &LevelMap.Cells[0][lineCell - 1];
+    const int lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+    cells = (lineCell - 1) * (XLines ? GridSize : 1);
   }
   for (; lines > 0; --lines) {
     if constexpr (!OnMap)
@@ -112,9 +115,10 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
     if constexpr (OnMap) {
       // r lies in 0..6400; 6400 is the first cell outside, whose lower
       // neighbour the tie rule may still take.
-      if (TieToLower && r % CellEdge == 0 && crossCell > 1 && cells[(crossCell - 2) * crossStride] != CellEmpty)
+      if (TieToLower && r % CellEdge == 0 && crossCell > 1 &&
+          grid[cells + int(crossCell - 2) * crossStride] != CellEmpty)
         --crossCell;
-      c = crossCell <= unsigned(GridSize) ? cells[(crossCell - 1) * crossStride] : CellEmpty;
+      c = crossCell <= unsigned(GridSize) ? grid[cells + int(crossCell - 1) * crossStride] : CellEmpty;
       cells += lineStride;
     } else {
       const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
