@@ -1,25 +1,24 @@
 // qvntool bench: how fast the frame loop's drawing runs on this machine, part
 // by part, on the data files of the current directory.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/quiet.h"
-#include "raycast/viewcast.h"
-#include "render/floor.h"
-#include "render/walls.h"
+#include "tools/bench_sweep.h"
 #include "tools/commands.h"
 #include "tools/frame_setup.h"
-#include "world/framebuffer.h"
+#include "tools/frame_timing.h"
 
 namespace qvn::tool {
 
 namespace {
 
+constexpr int SweepPoseCount = 9;
+
 struct BenchOptions {
   Pose pose{};
-  bool posed = false, floor = true, ice = false;
+  bool posed = false, floor = true, ice = false, sweep = false;
   long frames = 1000;
 };
 
@@ -43,17 +42,45 @@ BenchOptions ParseBenchOptions(const Args& args) {
         throw UsageError{"--frames must be a whole number from 1 to 10000000, not '" + text + "'"};
     } else if (a == "--nofloor") o.floor = false;
     else if (a == "--ice") o.ice = true;
+    else if (a == "--sweep") o.sweep = true;
     else throw UsageError{"unknown option '" + a + "'"};
   }
+  if (o.sweep && o.posed) throw UsageError{"--sweep chooses its own poses: no --at with it"};
   return o;
 }
 
-using Clock = std::chrono::steady_clock;
+void PrintPose(const BenchOptions& o, uint8_t* video) {
+  const FrameTiming t = TimeFrames(o.pose, o.frames, o.floor, video);
+  std::printf("%ld frames from %d,%d,%d in %.3f s: %.1f frames per second\n", o.frames, o.pose.x,
+              o.pose.y, o.pose.angle, t.seconds, t.seconds > 0 ? o.frames / t.seconds : 0.0);
+  const struct {
+    const char* name;
+    StageTime time;
+  } stages[] = {{"view cast", t.cast},
+                {o.floor ? "floor and ceiling" : "flat fill", t.floor},
+                {"walls", t.walls},
+                {"copy to video memory", t.copy},
+                {"whole frame", t.frame}};
+  for (const auto& s : stages)
+    std::printf("  %-22s %9.1f us per frame, median %.1f\n", s.name, s.time.mean, s.time.median);
+  std::printf("  mean ray length %.0f\n", t.meanRay);
+}
 
-struct Stage {
-  const char* name;
-  Clock::duration total{};
-};
+// One line a pose, by growing mean ray length: where the time of each stage
+// goes as the view deepens.
+void PrintSweep(const BenchOptions& o, uint8_t* video) {
+  const std::vector<Pose> poses = SweepPoses(SweepPoseCount);
+  std::printf("%zu poses from a wall to the longest view, %ld frames each; median us per frame\n",
+              poses.size(), o.frames);
+  std::printf("  %-16s %6s %7s %7s %7s %7s %7s\n", "pose", "ray", "cast", o.floor ? "floor" : "flat",
+              "walls", "copy", "frame");
+  for (const Pose& p : poses) {
+    const FrameTiming t = TimeFrames(p, o.frames, o.floor, video);
+    const std::string at = std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.angle);
+    std::printf("  %-16s %6.0f %7.1f %7.1f %7.1f %7.1f %7.1f\n", at.c_str(), t.meanRay, t.cast.median,
+                t.floor.median, t.walls.median, t.copy.median, t.frame.median);
+  }
+}
 
 }  // namespace
 
@@ -66,35 +93,8 @@ int Bench(const Args& args) {
   } uninstall;
   const Pose start = StartUpForFrames(o.ice);
   if (!o.posed) o.pose = start;
-
-  Stage cast{"view cast"}, floor{o.floor ? "floor and ceiling" : "flat fill"}, walls{"walls"},
-      copy{"copy to video memory"};
-  const Clock::time_point begin = Clock::now();
-  for (long f = 0; f < o.frames; ++f) {
-    // The same steps as a pass of the frame loop, each timed on its own.
-    Clock::time_point t0 = Clock::now();
-    CastView(o.pose.x, o.pose.y, o.pose.angle);
-    Clock::time_point t1 = Clock::now();
-    if (o.floor) DrawFloorCeiling(o.pose.x, o.pose.y, o.pose.angle);
-    else FillFloorCeilingFlat();
-    Clock::time_point t2 = Clock::now();
-    DrawWalls();
-    Clock::time_point t3 = Clock::now();
-    CopyBuffer(FrameBuffer, platform.VideoMemory());
-    Clock::time_point t4 = Clock::now();
-    cast.total += t1 - t0;
-    floor.total += t2 - t1;
-    walls.total += t3 - t2;
-    copy.total += t4 - t3;
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-
-  std::printf("%ld frames from %d,%d,%d in %.3f s: %.1f frames per second\n", o.frames, o.pose.x,
-              o.pose.y, o.pose.angle, seconds, seconds > 0 ? o.frames / seconds : 0.0);
-  for (const Stage* s : {&cast, &floor, &walls, &copy}) {
-    const double us = std::chrono::duration<double, std::micro>(s->total).count() / o.frames;
-    std::printf("  %-22s %9.1f us per frame\n", s->name, us);
-  }
+  if (o.sweep) PrintSweep(o, platform.VideoMemory());
+  else PrintPose(o, platform.VideoMemory());
   return 0;
 }
 

@@ -41,8 +41,9 @@ const std::map<std::string, Command>& Commands() {
         "      convert between PNG images and picture files"}},
       {"bench",
        {qvn::tool::Bench,
-        "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
-        "      time the drawing of N frames (1000) from a pose (the start), part by part"}},
+        "bench [--frames N] [--at X,Y,ANGLE | --sweep] [--nofloor] [--ice]\n"
+        "      time the drawing of N frames (1000) from a pose (the start), part by part;\n"
+        "      --sweep: from nine poses, a wall to the longest view"}},
       {"explain",
        {qvn::tool::Explain,
         "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
