@@ -31,9 +31,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The file as written, or else the one entry of its directory whose name
-// differs only in letter case.
-std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_view name) {
+}  // namespace
+
+std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name) {
   std::filesystem::path exact = dir / std::filesystem::path(std::string(name));
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
@@ -46,8 +46,6 @@ std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_vie
   }
   return {};
 }
-
-}  // namespace
 
 Platform& Sys() {
   if (!installed) {
@@ -87,6 +85,7 @@ void Platform::WriteDacIndex(uint8_t index) {
 
 void Platform::WriteDacData(uint8_t level) {
   DacColor& entry = dac_[dacIndex_];
+  ++dacWrites_;
   level &= 0x3F;
   if (dacComponent_ == 0) entry.red = level;
   else if (dacComponent_ == 1) entry.green = level;
@@ -186,7 +185,7 @@ void Platform::ReportError(std::string_view line) {
 
 int Platform::OpenFile(std::string_view name, int& handle) {
   name = name.substr(0, 79);
-  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindFile(dataDir_, name);
+  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!file) return ErrorFileNotFound;
   handle = nextHandle_++;

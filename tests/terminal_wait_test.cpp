@@ -139,3 +139,31 @@ TEST(TerminalWait, AClosedInputReturnsAtOnce) {
 
 }  // namespace
 }  // namespace qvn
+
+namespace qvn {
+namespace {
+
+TEST_F(PseudoTerminal, CtrlCEndsTheWaitAsAnInterruptAndOtherKeysDoNot) {
+  struct Case {
+    const char* what;
+    std::string key;
+    bool interrupt;
+  };
+  const Case cases[] = {{"Ctrl+C", "\x03", true}, {"a letter", "c", false}, {"Ctrl+D", "\x04", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Typed during the wait: before it, the terminal's own line discipline
+    // would take Ctrl+C as a signal.
+    auto wait = std::async(std::launch::async, [this] { return WaitForTerminalKey(slave_, false); });
+    ASSERT_NE(wait.wait_for(200ms), std::future_status::ready) << "did not wait";
+    Send(master_, c.key);
+    if (wait.wait_for(5s) != std::future_status::ready) Send(master_, "\n\n");
+    ASSERT_EQ(wait.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(wait.get(), c.interrupt);
+    EXPECT_FALSE(Pending(slave_));
+    ExpectRestored();
+  }
+}
+
+}  // namespace
+}  // namespace qvn

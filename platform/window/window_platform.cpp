@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <bitset>
+#include <optional>
 #include <string>
 
 #include "platform/run_error.h"
 #include "platform/window.h"
+#include "platform/window/frame_wait.h"
 #include "platform/window/presentation.h"
 #include "platform/window/scan_codes.h"
 #include "platform/window/terminal.h"
@@ -50,7 +52,8 @@ class WindowPlatform final : public Platform {
     // After play, every key of the graphics phase has gone to the program's
     // handler; what was typed into the terminal meanwhile is no press for
     // this wait, which waits for a new key.
-    WaitForTerminalKey(STDIN_FILENO, windowWasOpen_);
+    if (WaitForTerminalKey(STDIN_FILENO, windowWasOpen_))
+      throw ProgramError(ExitInterrupted, "");  // Ctrl+C: the run ends here, quietly
   }
 
  protected:
@@ -63,6 +66,8 @@ class WindowPlatform final : public Platform {
   [[noreturn]] void FailToOpen(const std::string& what);
   bool CreateTextures();
   void DestroyTextures();
+  bool DrawPicture();
+  void AwaitDeadline();
   void HandleKey(const SDL_KeyboardEvent& key);
   void ReleaseHeldKeys();
   void Deliver(const ScanBytes& bytes) {
@@ -75,14 +80,19 @@ class WindowPlatform final : public Platform {
   SDL_Texture* scaled_ = nullptr;  // the screen enlarged by whole factors
   int scaledWidth_ = 0, scaledHeight_ = 0;
   bool windowWasOpen_ = false;
+  std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> held_;       // pressed, release not yet delivered
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
 };
 
 void WindowPlatform::OpenWindow() {
   if (window_) return;
-  // Unthrottled, as the program always ran: presenting never waits for the display.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The loop itself never waits; the pace is kept here, by the schedule or,
+  // when asked, by the display's refresh.
+  const FramePace pace = Pace();
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, pace.mode == FramePace::Mode::Display ? "1" : "0");
+  schedule_.reset();
+  if (pace.mode == FramePace::Mode::Rate) schedule_.emplace(pace.rate);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
@@ -138,14 +148,21 @@ void WindowPlatform::CloseWindow() {
 
 void WindowPlatform::Show() {
   if (!window_) return;
-  if (!screen_ && !CreateTextures()) return;
+  const bool drawn = DrawPicture();
+  // A frame that could not be drawn still takes its time, or play would race.
+  AwaitDeadline();
+  if (drawn) SDL_RenderPresent(renderer_);
+}
+
+bool WindowPlatform::DrawPicture() {
+  if (!screen_ && !CreateTextures()) return false;
 
   // The colour registers as they stand now: a write shows at the next presentation.
   uint32_t colors[256];
   for (int i = 0; i < 256; ++i) colors[i] = WidenedColor(Dac(static_cast<uint8_t>(i)));
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return false;
   const uint8_t* source = VideoMemory();
   for (int y = 0; y < ScreenHeight; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
@@ -160,7 +177,7 @@ void WindowPlatform::Show() {
     if (scaled_) SDL_DestroyTexture(scaled_);
     scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 layout.scaledWidth, layout.scaledHeight);
-    if (!scaled_) return;
+    if (!scaled_) return false;
     SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     scaledWidth_ = layout.scaledWidth;
     scaledHeight_ = layout.scaledHeight;
@@ -176,7 +193,11 @@ void WindowPlatform::Show() {
   SDL_RenderClear(renderer_);
   const SDL_Rect picture{layout.x, layout.y, layout.width, layout.height};
   SDL_RenderCopy(renderer_, scaled_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void WindowPlatform::AwaitDeadline() {
+  if (schedule_) WaitUntil(schedule_->Due(MonotonicNow()));
 }
 
 void WindowPlatform::PumpEvents() {
