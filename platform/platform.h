@@ -76,6 +76,8 @@ class Platform {
   // set); the headless backend never waits.
   void SetFramePace(FramePace pace) { pace_ = pace; }
   FramePace Pace() const { return pace_; }
+  // Where and how frames are shown, for benchmarks' reports; empty headless.
+  virtual std::string PresentationInfo() const { return {}; }
 
   // --- Colour registers, as the write-index and data ports behave: writing
   // the index resets the red/green/blue sequence; every third data write
