@@ -58,8 +58,10 @@ const std::map<std::string, Command>& Commands() {
         "      convert between PNG images and picture files"}},
       {"bench",
        {qvn::tool::Bench,
-        "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
-        "      time the drawing of N frames (1000) from a pose (the start), part by part"}},
+        "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice] [--no-window] "
+        "[--pace [--fps N]]\n"
+        "      time the drawing of N frames (1000) from a pose (the start), part by part, and\n"
+        "      their presentation in a window; --pace: how evenly a paced window presents"}},
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;
