@@ -93,30 +93,37 @@ std::function<bool(const Frame&)> TwoPasses(SDL_Window* window, Uint32 flags) {
   };
 }
 
-// The whole-factor enlargement on the processor, uploaded; one linear pass.
-std::function<bool(const Frame&)> OnePassFromIntermediate(SDL_Window* window) {
+// The picture drawn on the processor into a texture, which one pass of the
+// renderer puts in the window: with `wholeOnly` the processor does only the
+// whole-factor enlargement and the pass the linear step; otherwise the
+// processor draws the whole picture and the pass copies it 1:1 (the program's
+// way in step with the display, here without the vsync).
+std::function<bool(const Frame&)> ProcessorTexture(SDL_Window* window, bool wholeOnly) {
   SDL_Renderer* r = Renderer(window, 0);
   if (!r) return nullptr;
   int w, h;
   SDL_GetRendererOutputSize(r, &w, &h);
   const PictureLayout l = LayoutPicture(w, h);
-  SDL_Texture* scaled = ScreenTexture(r, l.scaledWidth, l.scaledHeight, SDL_ScaleModeLinear,
-                                      SDL_TEXTUREACCESS_STREAMING);
-  if (!scaled) return nullptr;
+  PictureLayout drawn = l;
+  if (wholeOnly) {
+    drawn.width = l.scaledWidth;
+    drawn.height = l.scaledHeight;
+  }
+  SDL_Texture* t = ScreenTexture(r, drawn.width, drawn.height,
+                                 wholeOnly ? SDL_ScaleModeLinear : SDL_ScaleModeNearest,
+                                 SDL_TEXTUREACCESS_STREAMING);
+  if (!t) return nullptr;
   auto scaler = std::make_shared<PictureScaler>();
-  PictureLayout whole = l;
-  whole.width = l.scaledWidth;
-  whole.height = l.scaledHeight;
-  scaler->SetLayout(whole);
+  scaler->SetLayout(drawn);
   return [=](const Frame& f) {
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
     scaler->Draw(f.screen.data(), f.colors, static_cast<uint8_t*>(pixels), pitch);
-    SDL_UnlockTexture(scaled);
+    SDL_UnlockTexture(t);
     SDL_RenderClear(r);
     const SDL_Rect picture{l.x, l.y, l.width, l.height};
-    SDL_RenderCopy(r, scaled, nullptr, &picture);
+    SDL_RenderCopy(r, t, nullptr, &picture);
     SDL_RenderPresent(r);
     return true;
   };
@@ -136,33 +143,6 @@ std::function<bool(const Frame&)> IntegerScale(SDL_Window* window) {
     if (!Upload(screen, f)) return false;
     SDL_RenderClear(r);
     SDL_RenderCopy(r, screen, nullptr, nullptr);
-    SDL_RenderPresent(r);
-    return true;
-  };
-}
-
-// The picture at the window's size on the processor, then copied 1:1 by a
-// renderer (the program's way in step with the display, without the vsync).
-std::function<bool(const Frame&)> ProcessorPictureThroughRenderer(SDL_Window* window) {
-  SDL_Renderer* r = Renderer(window, 0);
-  if (!r) return nullptr;
-  int w, h;
-  SDL_GetRendererOutputSize(r, &w, &h);
-  const PictureLayout l = LayoutPicture(w, h);
-  SDL_Texture* t = ScreenTexture(r, l.width, l.height, SDL_ScaleModeNearest,
-                                 SDL_TEXTUREACCESS_STREAMING);
-  if (!t) return nullptr;
-  auto scaler = std::make_shared<PictureScaler>();
-  scaler->SetLayout(l);
-  return [=](const Frame& f) {
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
-    scaler->Draw(f.screen.data(), f.colors, static_cast<uint8_t*>(pixels), pitch);
-    SDL_UnlockTexture(t);
-    SDL_RenderClear(r);
-    const SDL_Rect picture{l.x, l.y, l.width, l.height};
-    SDL_RenderCopy(r, t, nullptr, &picture);
     SDL_RenderPresent(r);
     return true;
   };
@@ -207,9 +187,11 @@ int main(int argc, char** argv) {
        [](SDL_Window* w) { return TwoPasses(w, SDL_RENDERER_ACCELERATED); }},
       {"two passes, software renderer", "the same",
        [](SDL_Window* w) { return TwoPasses(w, SDL_RENDERER_SOFTWARE); }},
-      {"one GL pass from a processor-enlarged texture", "the same", OnePassFromIntermediate},
+      {"one GL pass from a processor-enlarged texture", "the same",
+       [](SDL_Window* w) { return ProcessorTexture(w, true); }},
       {"SDL_RenderSetIntegerScale, one GL pass", "uneven rows", IntegerScale},
-      {"processor picture, 1:1 GL copy", "the same", ProcessorPictureThroughRenderer},
+      {"processor picture, 1:1 GL copy", "the same",
+       [](SDL_Window* w) { return ProcessorTexture(w, false); }},
       {"processor picture into the window surface", "the same", ProcessorPictureIntoSurface},
   };
   std::printf("%ld frames at %d x %d, SDL video driver %s\n", frames, DefaultWindowWidth,

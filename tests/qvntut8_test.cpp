@@ -12,6 +12,7 @@
 
 #include "shell/program_usage.h"
 #include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tests/support/x_server.h"
@@ -82,24 +83,13 @@ TEST(Qvntut8CommandLine, AnInstalledCopyPlaysTheInstalledDataSetUnlessTheCurrent
 class ProgramTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slavePath_ = ptsname(master_);
-    slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    ASSERT_TRUE(terminal_.ok());
     WriteDataSet(dir_.path());
-  }
-  void TearDown() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
   }
 
   std::unique_ptr<ChildProcess> Start(const std::string& display) {
     ChildSetup setup{{QVNTUT8_PATH}, dir_.path(), {}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                     slavePath_, dir_ / "out", dir_ / "err"};
+                     terminal_.slavePath(), dir_ / "out", dir_ / "err"};
     if (display.empty()) setup.unsetEnv.push_back("DISPLAY");
     else setup.setEnv = {{"DISPLAY", display}, {"LSAN_OPTIONS", "detect_leaks=0"}};
     return std::make_unique<ChildProcess>(setup);
@@ -110,7 +100,7 @@ class ProgramTerminal : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + 20s;
     termios now;
     while (std::chrono::steady_clock::now() < end) {
-      if (tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON)) return true;
+      if (tcgetattr(terminal_.slave(), &now) == 0 && !(now.c_lflag & ICANON)) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -127,21 +117,12 @@ class ProgramTerminal : public ::testing::Test {
   }
 
   void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  void ExpectRestored() {
-    termios after;
-    ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_cc[VMIN], before_.c_cc[VMIN]);
+    ASSERT_EQ(write(terminal_.master(), keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
   }
 
   TempDir dir_;
-  int master_ = -1, slave_ = -1;
-  std::string slavePath_;
-  termios before_{};
+  PseudoTerminalPair terminal_;
 };
 
 TEST_F(ProgramTerminal, CtrlCAtTheIntroductionEndsTheProgramWith130BeforeTheGameStarts) {
@@ -153,7 +134,7 @@ TEST_F(ProgramTerminal, CtrlCAtTheIntroductionEndsTheProgramWith130BeforeTheGame
   EXPECT_NE(out.find("Press a key..."), std::string::npos) << out;
   EXPECT_EQ(out.find("Calculating"), std::string::npos) << "the game started:\n" << out;
   EXPECT_EQ(ReadText(dir_ / "err"), "");
-  ExpectRestored();
+  EXPECT_TRUE(terminal_.Restored());
 }
 
 TEST_F(ProgramTerminal, CtrlCAtTheLastKeyWaitEndsWith130AfterTheStatistics) {
@@ -171,7 +152,7 @@ TEST_F(ProgramTerminal, CtrlCAtTheLastKeyWaitEndsWith130AfterTheStatistics) {
   Type("\x03");
   EXPECT_EQ(program->Finish(10s), 130);
   EXPECT_EQ(ReadText(dir_ / "err"), "");
-  ExpectRestored();
+  EXPECT_TRUE(terminal_.Restored());
 }
 
 }  // namespace

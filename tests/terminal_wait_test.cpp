@@ -11,6 +11,8 @@
 #include <future>
 #include <string>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace qvn {
 namespace {
 
@@ -25,23 +27,13 @@ void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// A pseudo-terminal in its default, line-edited and echoing state.
+// A key wait on a pseudo-terminal in its default, line-edited and echoing state.
 class PseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-    ASSERT_TRUE(before_.c_lflag & ICANON);
-    ASSERT_TRUE(before_.c_lflag & ECHO);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
+    ASSERT_TRUE(terminal_.ok());
+    master_ = terminal_.master();
+    slave_ = terminal_.slave();
   }
 
   // Starts a wait; if it has not returned within `limit`, a line end frees it
@@ -61,18 +53,10 @@ class PseudoTerminal : public ::testing::Test {
     return false;
   }
 
-  void ExpectRestored() {
-    termios after;
-    ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_oflag, before_.c_oflag);
-    EXPECT_EQ(after.c_cc[VMIN], before_.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before_.c_cc[VTIME]);
-  }
+  void ExpectRestored() { EXPECT_TRUE(terminal_.Restored()); }
 
+  test::PseudoTerminalPair terminal_;
   int master_ = -1, slave_ = -1;
-  termios before_{};
 };
 
 TEST_F(PseudoTerminal, OneKeyWithoutEnterEndsTheWaitUnechoedAndTheModeIsRestored) {
