@@ -204,9 +204,8 @@ void WindowPlatform::PrepareColors(uint32_t pixelFormat) {
   SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
   if (!format) return;
   for (int i = 0; i < 256; ++i) {
-    const DacColor c = Dac(static_cast<uint8_t>(i));
-    colors_[i] = SDL_MapRGB(format, WidenDacLevel(c.red), WidenDacLevel(c.green),
-                            WidenDacLevel(c.blue));
+    const uint32_t argb = WidenedColor(Dac(static_cast<uint8_t>(i)));
+    colors_[i] = SDL_MapRGB(format, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
   }
   SDL_FreeFormat(format);
   colorsFormat_ = pixelFormat;
