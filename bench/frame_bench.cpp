@@ -1,9 +1,11 @@
-// One frame's work, part by part and whole, in the test maze's furnished room
-// and on a long view across the open map.
+// One frame's work, part by part and whole, on the default level at three
+// depths of view, from near walls to the long view across the map.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "control/keyboard.h"
@@ -16,6 +18,8 @@
 #include "shell/engine_setup.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
+#include "tools/frame_timing.h"
+#include "tools/level_text.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -25,18 +29,12 @@ namespace {
 
 using namespace qvn;
 
-// Tables, a closed 100 x 100 level with a few walls, textures and a page, once.
+// The default level, as the build's data set has it.
 LevelMapRecord BenchLevel() {
-  LevelMapRecord level{};
-  auto cell = [&level](int x, int y) -> uint8_t& { return level.Cells[x - 1][y - 1]; };
-  for (int i = 1; i <= GridSize; ++i) cell(i, 1) = cell(i, GridSize) = cell(1, i) = cell(GridSize, i) = 1;
-  for (int x = 4; x <= 11; ++x) cell(x, 3) = 2;
-  cell(7, 3) = CellDoor;
-  cell(10, 8) = 3;
-  cell(4, 8) = 4;
-  for (int x = 20; x <= 90; x += 7)
-    for (int y = 20; y <= 90; y += 9) cell(x, y) = uint8_t(1 + (x + y) % 4);
-  return level;
+  std::ifstream in(QVN_DEFAULT_LEVEL_TEXT, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return tool::CompileLevelText(text.str(), QVN_DEFAULT_LEVEL_TEXT).level;
 }
 
 struct Engine {
@@ -59,8 +57,13 @@ Engine& TheEngine() {
 struct Pose {
   int16_t x, y, angle;
 };
-// 0: the start pose facing the wall with the door; 1: a long view over the map.
-constexpr Pose Poses[] = {{416, 352, 976}, {600, 600, 163}};
+// Three depths of view on the default level: the start pose (mean ray 178),
+// a view along a hall (1102) and the long view across the map (2797).
+constexpr Pose Poses[] = {{416, 352, 976}, {5280, 6048, 1139}, {5856, 6304, 756}};
+
+void DepthCounter(benchmark::State& state, const Pose& p) {
+  state.counters["ray"] = tool::MeanRayLength(tool::Pose{p.x, p.y, p.angle});
+}
 
 void BM_CastView(benchmark::State& state) {
   TheEngine();
@@ -69,6 +72,7 @@ void BM_CastView(benchmark::State& state) {
     CastView(p.x, p.y, p.angle);
     benchmark::DoNotOptimize(ColumnHits);
   }
+  DepthCounter(state, p);
 }
 
 void BM_DrawFloorCeiling(benchmark::State& state) {
@@ -79,6 +83,7 @@ void BM_DrawFloorCeiling(benchmark::State& state) {
     DrawFloorCeiling(p.x, p.y, p.angle);
     benchmark::DoNotOptimize(FrameBuffer);
   }
+  DepthCounter(state, p);
 }
 
 void BM_FillFloorCeilingFlat(benchmark::State& state) {
@@ -97,6 +102,15 @@ void BM_DrawWalls(benchmark::State& state) {
     DrawWalls();
     benchmark::DoNotOptimize(FrameBuffer);
   }
+  DepthCounter(state, p);
+}
+
+void BM_CopyBuffer(benchmark::State& state) {
+  Engine& engine = TheEngine();
+  for (auto _ : state) {
+    CopyBuffer(FrameBuffer, engine.platform.VideoMemory());
+    benchmark::DoNotOptimize(engine.platform.VideoMemory());
+  }
 }
 
 // CastView, the floor and ceiling, the walls and the copy to video memory.
@@ -111,12 +125,14 @@ void BM_WholeFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(engine.platform.VideoMemory());
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  DepthCounter(state, p);
 }
 
-BENCHMARK(BM_CastView)->Arg(0)->Arg(1);
-BENCHMARK(BM_DrawFloorCeiling)->Arg(0)->Arg(1);
+BENCHMARK(BM_CastView)->DenseRange(0, 2);
+BENCHMARK(BM_DrawFloorCeiling)->DenseRange(0, 2);
 BENCHMARK(BM_FillFloorCeilingFlat);
-BENCHMARK(BM_DrawWalls)->Arg(0)->Arg(1);
-BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_DrawWalls)->DenseRange(0, 2);
+BENCHMARK(BM_CopyBuffer);
+BENCHMARK(BM_WholeFrame)->DenseRange(0, 2);
 
 }  // namespace

@@ -30,9 +30,19 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The file as written, or else the one entry of its directory whose name
-// differs only in letter case.
-std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_view name) {
+// Paths are wide strings on Windows, where the narrow fopen would lose every
+// character outside the code page.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+}  // namespace
+
+std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name) {
   std::filesystem::path exact = dir / std::filesystem::path(std::string(name));
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
@@ -45,18 +55,6 @@ std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_vie
   }
   return {};
 }
-
-// Paths are wide strings on Windows, where the narrow fopen would lose every
-// character outside the code page.
-std::FILE* OpenForReading(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
-}
-
-}  // namespace
 
 Platform& Sys() {
   if (!installed) {
@@ -96,6 +94,7 @@ void Platform::WriteDacIndex(uint8_t index) {
 
 void Platform::WriteDacData(uint8_t level) {
   DacColor& entry = dac_[dacIndex_];
+  ++dacWrites_;
   level &= 0x3F;
   if (dacComponent_ == 0) entry.red = level;
   else if (dacComponent_ == 1) entry.green = level;
@@ -200,7 +199,7 @@ void Platform::ReportError(std::string_view line) {
 
 int Platform::OpenFile(std::string_view name, int& handle) {
   name = name.substr(0, 79);
-  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindFile(dataDir_, name);
+  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
   if (!file) return ErrorFileNotFound;
   handle = nextHandle_++;

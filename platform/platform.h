@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/frame_schedule.h"
 #include "platform/key_script.h"
 
 namespace qvn {
@@ -39,6 +40,8 @@ inline constexpr int ErrorFileNotFound = 2;
 inline constexpr int ErrorReadPastEnd = 100;
 inline constexpr int ErrorWriteFailed = 101;
 inline constexpr int ErrorOutOfMemory = 203;
+// Exit code of a run ended by Ctrl+C, as a shell reports a process that SIGINT ended.
+inline constexpr int ExitInterrupted = 130;
 
 // Called once for every scan-code byte while installed.
 using KeyHandler = void (*)(uint8_t scanCode);
@@ -72,6 +75,12 @@ class Platform {
   const uint8_t* VideoMemory() const { return videoMemory_.data(); }
   void PresentVideoMemory();
   uint32_t PresentedFrames() const { return presentedFrames_; }
+  // How an interactive backend paces presentation (70 frames a second unless
+  // set); the headless backend never waits.
+  void SetFramePace(FramePace pace) { pace_ = pace; }
+  FramePace Pace() const { return pace_; }
+  // Where and how frames are shown, for benchmarks' reports; empty headless.
+  virtual std::string PresentationInfo() const { return {}; }
 
   // --- Colour registers, as the write-index and data ports behave: writing
   // the index resets the red/green/blue sequence; every third data write
@@ -81,6 +90,9 @@ class Platform {
   void WriteDacData(uint8_t level);
   DacColor Dac(uint8_t index) const { return dac_[index]; }
   const std::array<DacColor, 256>& DacTable() const { return dac_; }
+  // Grows with every data write, so that a backend can tell when the colours
+  // it prepared from the registers are out of date.
+  uint32_t DacWrites() const { return dacWrites_; }
 
   // --- Keyboard: the installed handler receives every scan-code byte (set 1:
   // make code on press, make + 80h on release, E0h prefixes as sent). The
@@ -165,6 +177,8 @@ class Platform {
   std::array<DacColor, 256> dac_{};
   uint8_t dacIndex_ = 0;
   int dacComponent_ = 0;
+  uint32_t dacWrites_ = 0;
+  FramePace pace_;
   std::atomic<KeyHandler> handler_;
   std::atomic<int> queuedKeys_{0};
   uint32_t presentedFrames_ = 0;
@@ -182,6 +196,10 @@ class Platform {
   KeyScript recorded_;
   std::filesystem::path dumpDir_;
 };
+
+// The file `name` in `dir` as written, or else the one entry of `dir` whose
+// name differs only in letter case; empty when there is none.
+std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name);
 
 // The platform the engine runs on; one at a time.
 Platform& Sys();

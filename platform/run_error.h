@@ -1,6 +1,6 @@
-// How the program stops on a failed file operation or allocation: the error
-// travels up to the driver, which restores what it must and exits with the
-// error number.
+// How the program stops on a failed file operation or allocation, or when the
+// user interrupts it (with an empty report): the error travels up to the
+// driver, which restores what it must and exits with the error number.
 #pragma once
 
 #include <stdexcept>

@@ -1,7 +1,8 @@
 #include "raycast/tracers.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "raycast/rounding.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "world/door_table.h"
@@ -16,152 +17,213 @@ constexpr int MapEdge = 6400;  // 100 cells of 64
 // Lines 0, 64, ..., 6400: no walk examines more.
 constexpr int MaxLines = GridSize + 1;
 
-// Cells outside 1..100 count as empty, so a walk through an open border or
-// the tie rule's look at index 0 never reads outside the grid.
-uint8_t CellAt(unsigned x, unsigned y) { return InGrid(x, y) ? Grid(x, y) : CellEmpty; }
-
-// Halves go to the even neighbour. The result is taken modulo 2^16, as the
-// hit point is an unsigned 16-bit value; only a door's moved point can lie
-// outside the map.
-uint16_t RoundToWord(double v) {
-  return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(v)));
-}
+// The result is taken modulo 2^16, as the hit point is an unsigned 16-bit
+// value; only a door's moved point can lie outside the map.
+uint16_t RoundToWord(double v) { return static_cast<uint16_t>(RoundHalfEven(v)); }
 
 bool InMap(double v) { return v >= 0.0 && v <= MapEdge; }
 
-// The door cells whose open part a ray passed; they read 0 until the call ends.
-struct PassedDoors {
-  uint16_t x[MaxLines];
-  uint16_t y[MaxLines];
-  int count = 0;
-
-  void Pass(uint16_t cellX, uint16_t cellY) {
-    if (count == MaxLines) return;  // cannot happen: one door per examined line
-    x[count] = cellX;
-    y[count] = cellY;
-    ++count;
-    Grid(cellX, cellY) = CellEmpty;
-  }
-  ~PassedDoors() {
-    for (int i = 0; i < count; ++i) Grid(x[i], y[i]) = CellDoor;
-  }
-};
-
-// Both tracers walk one family of lines; `Walk` holds what differs between them.
-struct Walk {
-  bool towardIncreasing;  // along the line coordinate
-  bool tieToLower;        // at a corner, prefer the lower neighbour when it is not empty
-  bool mirrored;          // TexColumn counted from the other end
-  bool xLines;            // true for TraceXLines
-};
-
-uint8_t TexColumnOf(uint16_t along, bool mirrored) {
-  const int m = along % CellEdge;
-  return static_cast<uint8_t>(mirrored ? 128 - 2 * m : 2 * m);
+// Cells outside 1..100 count as empty, so a walk through an open border or
+// the tie rule's look at index 0 never reads outside the grid.
+template <bool XLines>
+uint8_t CellAt(unsigned lineCell, unsigned crossCell) {
+  const unsigned x = XLines ? lineCell : crossCell, y = XLines ? crossCell : lineCell;
+  return x - 1 < unsigned(GridSize) && y - 1 < unsigned(GridSize) ? LevelMap.Cells[x - 1][y - 1]
+                                                                   : CellEmpty;
 }
 
-// start: the coordinate across the lines (x for TraceXLines); other: along them.
-uint8_t WalkLines(const Walk& w, int16_t start, double firstCrossing, double crossingStep,
-                  uint16_t& hitX, uint16_t& hitY, uint8_t& texColumn, uint16_t& hitCellX,
-                  uint16_t& hitCellY) {
-  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(start) & 0xFFC0);
-  uint16_t line = w.towardIncreasing ? static_cast<uint16_t>(cleared + CellEdge) : cleared;
-  const int16_t lineStep = w.towardIncreasing ? CellEdge : -CellEdge;
+template <bool Mirrored>
+uint8_t TexColumnOf(uint16_t along) {
+  const int m = along % CellEdge;
+  return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
+}
 
-  double crossing = firstCrossing;
+// What a walk does at a non-empty cell: writes the outputs and tells whether
+// the walk ends there (it goes on through the open part of a door).
+template <bool XLines, bool TowardIncreasing, bool Mirrored>
+bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
+          TraceHit& hit) {
+  constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
+  const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+  uint16_t lineHit = line;
+  uint16_t crossHit = r;
+  if (c == CellDoor) {
+    // A door stands on the line through the middle of its cell.
+    lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
+    crossHit = RoundToWord(crossing + crossingStep / 2);
+  }
+  hit.hitX = XLines ? lineHit : crossHit;
+  hit.hitY = XLines ? crossHit : lineHit;
+  hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
+  hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
+  hit.texColumn = TexColumnOf<Mirrored>(crossHit);
+  if (c != CellDoor) return true;
+  const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
+  if (d == 0) return true;
+  if (hit.texColumn >= Doors[d].Slide) {
+    hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
+    return true;
+  }
+  // The ray passes the open part; the outputs keep the door's values.
+  return false;
+}
+
+// One walk, made at compile time for one family of lines, one direction
+// along it and one across it. start: the coordinate across the lines (x for
+// TraceXLines). Every line examined lies in another column of cells (another
+// row for TraceYLines), so a walk never meets a cell twice: the door cells it
+// passes need not be emptied in the grid to be passed only once.
+//
+// OnMap: the start lies in 0..6399. Then every line examined but the last one
+// of the map (6400 toward increasing, 0 toward decreasing, whose cells lie
+// outside the grid and are empty) has its cells in the grid, the number of
+// lines is known beforehand, and a crossing that only falls (or only rises)
+// can leave the map at one end only. Any other start walks as written down.
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap>
+uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
+  constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
+  // From one line's cells to the next line's, and from one cell of a line
+  // to the next along it.
+  constexpr int lineStride = (XLines ? GridSize : 1) * (TowardIncreasing ? 1 : -1);
+  constexpr int crossStride = XLines ? 1 : GridSize;
+  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(start) & 0xFFC0);
+  uint16_t line = TowardIncreasing ? static_cast<uint16_t>(cleared + CellEdge) : cleared;
+  // The first line at `reach` from the start, or beyond it, is not examined.
+  const int64_t stopLine = TowardIncreasing ? int64_t(start) + reach : int64_t(start) - reach;
+
   if (crossing > MapEdge || crossing < 0.0) crossing = 0.0;
 
-  PassedDoors passed;
-  bool found = false;
-  uint8_t code = 0;
-  for (int examined = 0; examined < MaxLines; ++examined) {
-    const uint16_t lineCell = static_cast<uint16_t>(line / CellEdge + (w.towardIncreasing ? 1 : 0));
+  int lines = MaxLines;
+  // The grid's bytes, and where in them cell (line's cell, 1) of the line
+  // examined lies; used only while the line's cells are in the grid.
+  const uint8_t* grid = reinterpret_cast<const uint8_t*>(LevelMap.Cells);
+  int cells = 0;
+  if constexpr (OnMap) {
+    const int64_t last = TowardIncreasing ? std::min<int64_t>(MapEdge - CellEdge, stopLine - 1)
+                                          : std::max<int64_t>(CellEdge, stopLine + 1);
+    const int64_t span = TowardIncreasing ? last - line : line - last;
+    lines = span < 0 ? 0 : int(span / CellEdge + 1);
+    const int lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+    cells = (lineCell - 1) * (XLines ? GridSize : 1);
+  }
+  for (; lines > 0; --lines) {
+    if constexpr (!OnMap)
+      if (TowardIncreasing ? line >= stopLine : line <= stopLine) return 0;
     const uint16_t r = RoundToWord(crossing);
-    uint16_t crossCell = static_cast<uint16_t>(r / CellEdge + 1);
-    auto cell = [&](uint16_t cross) {
-      return w.xLines ? CellAt(lineCell, cross) : CellAt(cross, lineCell);
-    };
-    if (w.tieToLower && r % CellEdge == 0 && cell(static_cast<uint16_t>(crossCell - 1)) != 0)
-      crossCell = static_cast<uint16_t>(crossCell - 1);
-
-    const uint8_t c = cell(crossCell);
-    if (c != CellEmpty) {
-      found = true;
-      code = c;
-      uint16_t cellX = w.xLines ? lineCell : crossCell;
-      uint16_t cellY = w.xLines ? crossCell : lineCell;
-      uint16_t lineHit = line;
-      uint16_t crossHit = r;
-      if (c == CellDoor) {
-        // A door stands on the line through the middle of its cell.
-        lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
-        crossHit = RoundToWord(crossing + crossingStep / 2);
-      }
-      hitX = w.xLines ? lineHit : crossHit;
-      hitY = w.xLines ? crossHit : lineHit;
-      texColumn = TexColumnOf(crossHit, w.mirrored);
-      hitCellX = cellX;
-      hitCellY = cellY;
-      if (c == CellDoor) {
-        const uint8_t d = FindDoor(static_cast<uint8_t>(cellX), static_cast<uint8_t>(cellY));
-        if (d != 0 && texColumn < Doors[d].Slide) {
-          found = false;
-          passed.Pass(cellX, cellY);
-        } else if (d != 0) {
-          texColumn = static_cast<uint8_t>(texColumn - Doors[d].Slide);
-        }
-      }
+    unsigned crossCell = r / CellEdge + 1u;
+    uint8_t c;
+    if constexpr (OnMap) {
+      // r lies in 0..6400; 6400 is the first cell outside, whose lower
+      // neighbour the tie rule may still take.
+      if (TieToLower && r % CellEdge == 0 && crossCell > 1 &&
+          grid[cells + int(crossCell - 2) * crossStride] != CellEmpty)
+        --crossCell;
+      c = crossCell <= unsigned(GridSize) ? grid[cells + int(crossCell - 1) * crossStride] : CellEmpty;
+      cells += lineStride;
+    } else {
+      const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+      if (TieToLower && r % CellEdge == 0 && CellAt<XLines>(lineCell, crossCell - 1) != CellEmpty)
+        --crossCell;
+      c = CellAt<XLines>(lineCell, crossCell);
     }
+    if (c != CellEmpty &&
+        Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit))
+      return c;
     line = static_cast<uint16_t>(line + lineStep);
     crossing += crossingStep;
-    // A line below 0 wraps to a large unsigned value and ends the walk too.
-    if (found || line > MapEdge || !InMap(crossing)) break;
+    if constexpr (OnMap) {
+      if (CrossingFalls ? crossing < 0.0 : crossing > MapEdge) break;
+    } else {
+      // A line below 0 wraps to a large unsigned value and ends the walk too.
+      if (line > MapEdge || !InMap(crossing)) break;
+    }
   }
-  return found ? code : 0;
+  return 0;
+}
+
+// The walk for a start and a crossing step, its last three choices made here.
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored>
+uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
+  // A step of 0 or more never lets the crossing fall, one below 0 never lets it rise.
+  if (start < 0 || start >= MapEdge)
+    return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, false>(start, crossing, crossingStep,
+                                                                                 reach, hit);
+  if (crossingStep < 0.0)
+    return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, true, true>(start, crossing, crossingStep,
+                                                                               reach, hit);
+  return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, true>(start, crossing, crossingStep,
+                                                                              reach, hit);
 }
 
 bool ValidAngle(int16_t angle) { return angle >= 0 && angle <= static_cast<int16_t>(Angle360); }
 
 }  // namespace
 
-uint8_t TraceXLines(int16_t x, int16_t y, int16_t angle, uint16_t& hitX, uint16_t& hitY,
-                    uint8_t& texColumn, uint16_t& hitCellX, uint16_t& hitCellY) {
+uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
   // Parallel to the lines the tables hold placeholders: nothing is found.
   if (!ValidAngle(angle) || angle == Angle90 || angle == Angle270) return 0;
-  Walk w;
-  w.towardIncreasing = angle > Angle270 || angle < Angle90;
-  w.tieToLower = angle > Angle180;
-  w.mirrored = Angle90 < angle && angle < Angle270;
-  w.xLines = true;
-
+  const bool towardIncreasing = angle > Angle270 || angle < Angle90;
   const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(x) & 0xFFC0);
-  const int firstLine = w.towardIncreasing ? cleared + 64 : cleared;
+  const int firstLine = towardIncreasing ? cleared + 64 : cleared;
   const bool horizontal = angle == Angle0 || angle == Angle180;
   double step = horizontal ? 0.0 : YNextTable[angle];
-  if (!w.towardIncreasing) step = -step;
+  if (!towardIncreasing) step = -step;
   const double first =
       horizontal ? double(y) : y + double(static_cast<uint16_t>(firstLine) - x) * TangensTable[angle];
-  return WalkLines(w, x, first, step, hitX, hitY, texColumn, hitCellX, hitCellY);
+  // Toward increasing x the mirrored texture never applies, toward
+  // decreasing x always but at Angle90 and Angle270, which are excluded.
+  if (towardIncreasing)
+    return angle > Angle180 ? Walk<true, true, true, false>(x, first, step, reach, hit)
+                            : Walk<true, true, false, false>(x, first, step, reach, hit);
+  return angle > Angle180 ? Walk<true, false, true, true>(x, first, step, reach, hit)
+                          : Walk<true, false, false, true>(x, first, step, reach, hit);
+}
+
+uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
+  // Along the lines the tangent is 0 or nearly so: nothing is found.
+  if (!ValidAngle(angle) || angle == Angle0 || angle == Angle180 || angle == Angle360) return 0;
+  const bool towardIncreasing = angle < Angle180;
+  const bool tieToLower = Angle90 < angle && angle < Angle270;
+  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(y) & 0xFFC0);
+  const int firstLine = towardIncreasing ? cleared + 64 : cleared;
+  const bool vertical = angle == Angle90 || angle == Angle270;
+  double step = vertical ? 0.0 : XNextTable[angle];
+  if (!towardIncreasing) step = -step;
+  const double first =
+      vertical ? double(x) : x + double(static_cast<uint16_t>(firstLine) - y) / TangensTable[angle];
+  if (towardIncreasing)
+    return tieToLower ? Walk<false, true, true, false>(y, first, step, reach, hit)
+                      : Walk<false, true, false, false>(y, first, step, reach, hit);
+  return tieToLower ? Walk<false, false, true, false>(y, first, step, reach, hit)
+                    : Walk<false, false, false, false>(y, first, step, reach, hit);
+}
+
+namespace {
+
+template <auto Within>
+uint8_t TraceAll(int16_t x, int16_t y, int16_t angle, uint16_t& hitX, uint16_t& hitY,
+                 uint8_t& texColumn, uint16_t& hitCellX, uint16_t& hitCellY) {
+  // Outputs that no cell met overwrites stay as the caller left them.
+  TraceHit hit{hitX, hitY, hitCellX, hitCellY, texColumn};
+  const uint8_t code = Within(x, y, angle, UnlimitedReach, hit);
+  hitX = hit.hitX;
+  hitY = hit.hitY;
+  hitCellX = hit.cellX;
+  hitCellY = hit.cellY;
+  texColumn = hit.texColumn;
+  return code;
+}
+
+}  // namespace
+
+uint8_t TraceXLines(int16_t x, int16_t y, int16_t angle, uint16_t& hitX, uint16_t& hitY,
+                    uint8_t& texColumn, uint16_t& hitCellX, uint16_t& hitCellY) {
+  return TraceAll<TraceXLinesWithin>(x, y, angle, hitX, hitY, texColumn, hitCellX, hitCellY);
 }
 
 uint8_t TraceYLines(int16_t x, int16_t y, int16_t angle, uint16_t& hitX, uint16_t& hitY,
                     uint8_t& texColumn, uint16_t& hitCellX, uint16_t& hitCellY) {
-  // Along the lines the tangent is 0 or nearly so: nothing is found.
-  if (!ValidAngle(angle) || angle == Angle0 || angle == Angle180 || angle == Angle360) return 0;
-  Walk w;
-  w.towardIncreasing = angle < Angle180;
-  w.tieToLower = Angle90 < angle && angle < Angle270;
-  w.mirrored = false;
-  w.xLines = false;
-
-  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(y) & 0xFFC0);
-  const int firstLine = w.towardIncreasing ? cleared + 64 : cleared;
-  const bool vertical = angle == Angle90 || angle == Angle270;
-  double step = vertical ? 0.0 : XNextTable[angle];
-  if (!w.towardIncreasing) step = -step;
-  const double first =
-      vertical ? double(x) : x + double(static_cast<uint16_t>(firstLine) - y) / TangensTable[angle];
-  return WalkLines(w, y, first, step, hitX, hitY, texColumn, hitCellX, hitCellY);
+  return TraceAll<TraceYLinesWithin>(x, y, angle, hitX, hitY, texColumn, hitCellX, hitCellY);
 }
 
 }  // namespace qvn

@@ -26,37 +26,79 @@ uint32_t SquaredDistance(uint16_t hitX, uint16_t hitY, int16_t x, int16_t y) {
   return dy * dy + dx * dx;
 }
 
-void NearestHit(int c, int16_t x, int16_t y, int16_t a) {
-  ColumnHit& hit = ColumnHits[c];
+// The second tracer of a column only has to look for hits nearer than the
+// first one's: no hit is nearer than the line it lies on, as IntSqrt(dx * dx
+// + dy * dy) >= |dx|, so it can stop at the first line that far away. That
+// holds while the 32-bit sum of squares does not wrap, and it can wrap only
+// for a door whose moved point lies below 0 along the lines (hitY of
+// TraceXLines, hitX of TraceYLines): at 65536 - m, the sum reaches 2^32 once
+// dx * dx >= 131072 * m - m * m, and with |dx| at most 6368 from a viewpoint
+// on the map that needs m = y + |moved point| <= 310. From WrapFreeMargin or
+// more the bound holds; nearer, the tracer walks to the end.
+constexpr int MapEdge = 6400;
+
+// crossing: the start's coordinate along the tracer's lines (y for
+// TraceXLines), whose moved door points can fall below 0.
+bool MayStopEarly(int16_t crossing, int16_t other) {
+  return crossing >= WrapFreeMargin && crossing < MapEdge && other >= 0 && other < MapEdge;
+}
+
+// The record and hit point are written in place, field by field.
+void NearestHit(int16_t x, int16_t y, int16_t a, bool xFirst, ColumnHit& hit, uint16_t& hitX,
+                uint16_t& hitY) {
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
-  uint16_t xHitX = 0, xHitY = 0, xCellX = 0, xCellY = 0;
-  uint16_t yHitX = 0, yHitY = 0, yCellX = 0, yCellY = 0;
-  uint8_t xTex = 0, yTex = 0, rX = 0, rY = 0;
-  if (a != Angle90 && a != Angle270) {
-    rX = TraceXLines(x, y, a, xHitX, xHitY, xTex, xCellX, xCellY);
-    if (rX != 0) dX = IntSqrt(SquaredDistance(xHitX, xHitY, x, y));
+  TraceHit fromX{}, fromY{};
+  uint8_t rX = 0, rY = 0;
+  const bool traceX = a != Angle90 && a != Angle270;
+  const bool traceY = a != Angle0 && a != Angle180 && a != Angle360;
+  auto runX = [&](int32_t reach) {
+    rX = TraceXLinesWithin(x, y, a, reach, fromX);
+    if (rX != 0) dX = IntSqrtFast(SquaredDistance(fromX.hitX, fromX.hitY, x, y));
+  };
+  auto runY = [&](int32_t reach) {
+    rY = TraceYLinesWithin(x, y, a, reach, fromY);
+    if (rY != 0) dY = IntSqrtFast(SquaredDistance(fromY.hitX, fromY.hitY, x, y));
+  };
+  // Equal distances go to TraceXLines: it must come nearer than dY + 1 to
+  // win, TraceYLines nearer than dX.
+  if (xFirst) {
+    if (traceX) runX(UnlimitedReach);
+    if (traceY) runY(MayStopEarly(x, y) ? int32_t(dX) : UnlimitedReach);
+  } else {
+    if (traceY) runY(UnlimitedReach);
+    if (traceX) runX(MayStopEarly(y, x) ? int32_t(dY) + 1 : UnlimitedReach);
   }
-  if (a != Angle0 && a != Angle180 && a != Angle360) {
-    rY = TraceYLines(x, y, a, yHitX, yHitY, yTex, yCellX, yCellY);
-    if (rY != 0) dY = IntSqrt(SquaredDistance(yHitX, yHitY, x, y));
-  }
-  // Equal distances go to TraceXLines.
   const bool takeY = dY < dX;
-  if ((takeY ? rY : rX) == 0) {
+  const uint8_t code = takeY ? rY : rX;
+  const TraceHit& won = takeY ? fromY : fromX;
+  hit.Height = 0;
+  if (code == 0) {
     // No wall: such columns all look alike to the run test, so a stretch of
     // them forms one run.
-    hit = ColumnHit{0, 0, NoHitDistance, 0, 0, 0, 0};
-    Detail.HitX[c] = Detail.HitY[c] = 0;
-  } else if (takeY) {
-    hit = ColumnHit{rY, yTex, static_cast<uint16_t>(dY), 0, yCellX, yCellY, 2};
-    Detail.HitX[c] = yHitX;
-    Detail.HitY[c] = yHitY;
-  } else {
-    hit = ColumnHit{rX, xTex, static_cast<uint16_t>(dX), 0, xCellX, xCellY, 1};
-    Detail.HitX[c] = xHitX;
-    Detail.HitY[c] = xHitY;
+    hit.HitCode = hit.TexColumn = hit.Side = 0;
+    hit.Distance = NoHitDistance;
+    hit.HitCellX = hit.HitCellY = hitX = hitY = 0;
+    return;
   }
+  hit.HitCode = code;
+  hit.TexColumn = won.texColumn;
+  hit.Distance = static_cast<uint16_t>(takeY ? dY : dX);
+  hit.HitCellX = won.cellX;
+  hit.HitCellY = won.cellY;
+  hit.Side = takeY ? 2 : 1;
+  hitX = won.hitX;
+  hitY = won.hitY;
 }
+
+}  // namespace
+
+ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t rayAngle, bool xFirst) {
+  ColumnTrace t{};
+  NearestHit(x, y, rayAngle, xFirst, t.hit, t.hitX, t.hitY);
+  return t;
+}
+
+namespace {
 
 void SetExactHeight(int c) {
   uint32_t index = (uint32_t(ColumnHits[c].Distance) * uint32_t(uint16_t(FisheyeTable[c]))) >> 10;
@@ -86,8 +128,11 @@ void InterpolateHeights(int s, int e) {
 void CastView(int16_t x, int16_t y, int16_t angle) {
   int a = angle - Angle30;
   if (a < 0) a += Angle360;
+  // The side that won a column mostly wins the next one too: it goes first.
+  bool xFirst = true;
   for (int c = 0; c < ViewColumns; ++c) {
-    NearestHit(c, x, y, static_cast<int16_t>(a));
+    NearestHit(x, y, static_cast<int16_t>(a), xFirst, ColumnHits[c], Detail.HitX[c], Detail.HitY[c]);
+    xFirst = ColumnHits[c].Side != 2;
     ++a;
     if (a > Angle360) a -= Angle360;
   }

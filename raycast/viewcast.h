@@ -25,6 +25,23 @@ extern ColumnHit ColumnHits[ViewColumns];
 
 void CastView(int16_t x, int16_t y, int16_t angle);
 
+// One column's record as CastView makes it (Height left 0) and the winning
+// tracer's hit point (0, 0 where none hit). `xFirst` picks the tracer that
+// runs first; the other one only looks for nearer hits and stops at the
+// first one's distance. CastView runs first the side that won the column
+// before; the record is the same either way.
+struct ColumnTrace {
+  ColumnHit hit;
+  uint16_t hitX, hitY;
+};
+ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t rayAngle, bool xFirst);
+
+// The second tracer stops at the first one's distance only from viewpoints on
+// the map at least this far from its low edge (y = 0 for TraceXLines, x = 0
+// for TraceYLines): nearer, a door's squared distance can wrap to less than
+// that bound.
+inline constexpr int WrapFreeMargin = 320;
+
 // What the last CastView worked out besides ColumnHits, kept for the tools
 // that explain a frame; nothing the program draws or does reads it.
 struct ViewCastDetail {

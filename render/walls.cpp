@@ -41,10 +41,14 @@ void DrawWalls() {
     if (row + rows - 1 > ViewWindow.bottom) rows = ViewWindow.bottom - row + 1;
 
     const int tx = hit.TexColumn >= LastDrawnTexColumn ? LastDrawnTexColumn : hit.TexColumn;
+    const uint8_t* texels = texture + tx;
     uint8_t* pixel = FrameBuffer + row * PageWidth + ViewWindow.left + c;
+    // The 16-bit position's wrap-around, kept in a wider count: its texture
+    // row is bits 8..15.
+    uint32_t at = position;
     for (int k = 0; k < rows; ++k) {
-      *pixel = texture[(position >> 8) * TextureSize + tx];
-      position = static_cast<uint16_t>(position + step);
+      *pixel = texels[((at >> 8) & 0xFF) * TextureSize];
+      at += step;
       pixel += PageWidth;
     }
   }

@@ -192,7 +192,8 @@ int RunProgram(const RunHooks& hooks) {
       Sys().SetVideoMode(VideoModeText);
       Driver.GraphicsPhase = false;
     }
-    Sys().ReportError(e.what());
+    // An interrupt by the user has nothing to report.
+    if (*e.what()) Sys().ReportError(e.what());
     return e.code;
   }
 }

@@ -2,6 +2,11 @@
 // fast anything is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 
@@ -32,11 +37,38 @@ TEST(BenchTool, ReportsEveryPartOfTheFramesItDrew) {
   }
 }
 
+TEST(BenchTool, SweepGoesFromAWallToTheLongestView) {
+  test::TempDir dir;
+  LevelMapRecord level = test::ClosedLevel();
+  for (int x = 20; x <= 80; x += 10) test::Cell(level, x, 50) = 3;  // some pillars
+  test::WriteDataSet(dir.path(), level);
+  test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"bench", "--sweep", "--frames", "2"}, dir.path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("9 poses from a wall to the longest view, 2 frames each", 0), 0u) << run.out;
+  std::getline(lines, line);
+  EXPECT_NE(line.find("ray"), std::string::npos) << line;
+  std::vector<double> rays;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string pose;
+    double ray, cast, floor, walls, copy, frame;
+    ASSERT_TRUE(fields >> pose >> ray >> cast >> floor >> walls >> copy >> frame) << line;
+    rays.push_back(ray);
+  }
+  ASSERT_EQ(rays.size(), 9u) << run.out;
+  EXPECT_TRUE(std::is_sorted(rays.begin(), rays.end())) << run.out;
+  EXPECT_LT(rays.front(), 64) << "the first pose stands at a wall";
+  EXPECT_GT(rays.back(), 3000) << "the last looks across the open map";
+}
+
 TEST(BenchTool, BadOptionsAndMissingDataAreErrors) {
   test::TempDir dir;
   for (std::vector<std::string> args : {std::vector<std::string>{"bench", "--frames", "0"},
                                         {"bench", "--frames", "12x"}, {"bench", "--at", "1,2"},
-                                        {"bench", "--fast"}}) {
+                                        {"bench", "--fast"}, {"bench", "--sweep", "--at", "1,2,3"}}) {
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
     EXPECT_EQ(run.exitCode, 2) << args.back();
     EXPECT_NE(run.err.find("usage: qvntool bench"), std::string::npos) << run.err;

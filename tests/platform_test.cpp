@@ -33,6 +33,19 @@ TEST(ColourRegisters, IndexThenThreeLevelsPerEntryWithAutoIncrement) {
   EXPECT_EQ(p.Dac(0).red, 9);
 }
 
+TEST(ColourRegisters, EveryDataWriteCountsSoThatABackendKnowsItsColoursAreStale) {
+  HeadlessPlatform p;
+  const uint32_t start = p.DacWrites();
+  p.WriteDacIndex(3);
+  EXPECT_EQ(p.DacWrites(), start) << "the index alone changes no colour";
+  for (uint8_t v : {1, 2, 3, 4}) p.WriteDacData(v);
+  EXPECT_EQ(p.DacWrites(), start + 4);
+  // Writing a level a register already holds still counts: nothing is compared.
+  p.WriteDacIndex(3);
+  p.WriteDacData(1);
+  EXPECT_EQ(p.DacWrites(), start + 5);
+}
+
 TEST(Files, OpenReadCloseWithErrorNumbers) {
   TempDir dir;
   test::WriteBytes(dir / "data.bin", {1, 2, 3, 4, 5});

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <random>
 
+#include "raycast/rounding.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "tests/support/maze.h"
@@ -225,6 +228,55 @@ TEST_F(TracerTest, EveryRayInsideTheEnclosingWallEndsOnIt) {
       EXPECT_TRUE(h.cellX == 1 || h.cellX == 100 || h.cellY == 1 || h.cellY == 100)
           << s[0] << "," << s[1] << " angle " << a << ": " << h;
     }
+}
+
+TEST(Rounding, NearestWithHalvesToEven) {
+  // The conversion instruction rounds in the mode in force: it must be this one.
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  const struct {
+    double v;
+    int64_t rounded;
+  } cases[] = {{0.5, 0},       {1.5, 2},       {2.5, 2},         {-0.5, 0},       {-1.5, -2},
+               {-2.5, -2},     {63.5, 64},     {64.5, 64},       {6399.5, 6400},  {6398.5, 6398},
+               {0.49999999, 0}, {-13250.5, -13250}, {19700.5, 19700}, {1e-300, 0}, {-1e-300, 0}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.rounded) << c.v;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> crossing(-30000.0, 30000.0);
+  for (int i = 0; i < 100000; ++i) {
+    const double v = crossing(rng);
+    ASSERT_EQ(RoundHalfEven(v), static_cast<int64_t>(std::nearbyint(v))) << v;
+  }
+}
+
+TEST_F(TracerTest, AReachStopsTheWalkBeforeTheFirstLineThatFar) {
+  // Toward increasing x the wall's line 576 is 160 from x = 416; toward
+  // decreasing x the line 192 of cell (3, 6) is 224 from it; TraceYLines'
+  // line 512 of cell (7, 9) is 160 from y = 352.
+  maze.Set(10, 6, 4);
+  maze.Set(3, 6, 3);
+  maze.Set(7, 9, 2);
+  struct Case {
+    uint8_t (*within)(int16_t, int16_t, int16_t, int32_t, TraceHit&);
+    Tracer tracer;
+    int angle, across;
+  } cases[] = {{TraceXLinesWithin, TraceXLines, 0, 160},
+               {TraceXLinesWithin, TraceXLines, 651, 224},
+               {TraceYLinesWithin, TraceYLines, 326, 160}};
+  for (const Case& c : cases) {
+    const Hit whole = Trace(c.tracer, 416, 352, c.angle);
+    ASSERT_NE(whole.code, 0);
+    for (int32_t reach : {c.across + 1, c.across + 500, UnlimitedReach}) {
+      TraceHit h{};
+      EXPECT_EQ((Hit{c.within(416, 352, int16_t(c.angle), reach, h), h.hitX, h.hitY, h.texColumn,
+                     h.cellX, h.cellY}),
+                whole)
+          << c.angle << " reach " << reach;
+    }
+    for (int32_t reach : {c.across, c.across - 63, 1, 0}) {
+      TraceHit h{};
+      EXPECT_EQ(c.within(416, 352, int16_t(c.angle), reach, h), 0) << c.angle << " reach " << reach;
+    }
+  }
 }
 
 TEST(TracerOpenMap, NothingOutsideTheGridIsRead) {

@@ -250,5 +250,81 @@ TEST(ViewCastOpenMap, ColumnsWithoutAWallGetTheSmallestHeight) {
   ExpectHeightsByTheRule("open map");
 }
 
+// The view cast stops a column's second tracer at the first one's distance,
+// which is a bound only while the 32-bit sum of squares does not wrap. It
+// wraps for doors in the first row or column whose moved point falls below 0,
+// seen from near that edge of the map, and never from WrapFreeMargin or more.
+TEST(ViewCastShortcut, SquaredDistancesWrapOnlyNearTheLowEdges) {
+  LevelMapRecord level = test::ClosedLevel();
+  std::memset(level.Cells, 0, sizeof level.Cells);
+  test::Maze maze(level);
+  // One shut door at a time anywhere in row 1 (column 1 for TraceYLines),
+  // nothing else on the map, so that the walks meet it at every crossing.
+  auto wraps = [](int across, int along, bool xLines) {
+    int count = 0;
+    for (int cell = 1; cell <= GridSize; ++cell) {
+      xLines ? Grid(cell, 1) = CellDoor : Grid(1, cell) = CellDoor;
+      for (int a = 0; a <= Angle360; ++a) {
+        const int16_t x = int16_t(xLines ? along : across), y = int16_t(xLines ? across : along);
+        TraceHit h{};
+        const uint8_t code = xLines ? TraceXLinesWithin(x, y, int16_t(a), UnlimitedReach, h)
+                                    : TraceYLinesWithin(x, y, int16_t(a), UnlimitedReach, h);
+        const int64_t dx = int64_t(h.hitX) - x, dy = int64_t(h.hitY) - y;
+        if (code == CellDoor && dx * dx + dy * dy >= (int64_t(1) << 32)) ++count;
+      }
+      xLines ? Grid(cell, 1) = CellEmpty : Grid(1, cell) = CellEmpty;
+    }
+    return count;
+  };
+  for (bool xLines : {true, false}) {
+    for (int across : {WrapFreeMargin, WrapFreeMargin + 1, 352, 1000})
+      for (int along : {0, 3200, 6399}) EXPECT_EQ(wraps(across, along, xLines), 0) << across << " " << along;
+    // Just inside the margin it happens, from the far end of the edge.
+    int inside = 0;
+    for (int across : {291, 306, 307})
+      for (int along : {0, 6399}) inside += wraps(across, along, xLines);
+    EXPECT_GT(inside, 0) << xLines;
+  }
+}
+
+TEST(ViewCastShortcut, AWrappedDoorDistanceNearTheEdgeStillWins) {
+  // The door at (1, 1) is met with its moved point at 65535 (a wrapped -1);
+  // the sum of squares wraps to a small distance that beats the other
+  // tracer's wall, although the door's line lies farther from the viewpoint
+  // than that wall: stopping at the wall's distance would lose the door.
+  struct Case {
+    int x, y, angle;
+    int wallX, wallY;
+    uint16_t distance, hitX, hitY;
+    uint8_t side, texColumn;
+  } cases[] = {{6399, 306, 661, 84, 4, 627, 32, 65535, 1, 128 - 2 * 63},
+               {291, 6399, 967, 3, 67, 1533, 65535, 32, 2, 2 * 63}};
+  for (const Case& c : cases) {
+    LevelMapRecord level = test::ClosedLevel();
+    std::memset(level.Cells, 0, sizeof level.Cells);
+    test::Cell(level, 1, 1) = CellDoor;
+    test::Cell(level, c.wallX, c.wallY) = 2;
+    test::Maze maze(level);
+    const ColumnHit door{CellDoor, c.texColumn, c.distance, 0, 1, 1, c.side};
+    for (bool xFirst : {true, false}) {
+      const ColumnTrace t = TraceColumn(int16_t(c.x), int16_t(c.y), int16_t(c.angle), xFirst);
+      EXPECT_EQ(t.hit, door) << c.x << "," << c.y << (xFirst ? " x first" : " y first");
+      EXPECT_EQ(t.hitX, c.hitX);
+      EXPECT_EQ(t.hitY, c.hitY);
+    }
+    CastView(int16_t(c.x), int16_t(c.y), int16_t(c.angle));
+    EXPECT_EQ(ColumnHits[108], door) << "column 108 looks along " << c.angle;
+    const int doorLine = c.side == 1 ? c.x - c.hitX : c.y - c.hitY;
+    TraceHit wall{};
+    const uint8_t code = c.side == 1 ? TraceYLinesWithin(int16_t(c.x), int16_t(c.y), int16_t(c.angle), UnlimitedReach, wall)
+                                     : TraceXLinesWithin(int16_t(c.x), int16_t(c.y), int16_t(c.angle), UnlimitedReach, wall);
+    ASSERT_EQ(code, 2);
+    const uint16_t wallDistance = IntSqrt(uint32_t((wall.hitX - c.x) * (wall.hitX - c.x) +
+                                                   (wall.hitY - c.y) * (wall.hitY - c.y)));
+    EXPECT_LT(c.distance, wallDistance);
+    EXPECT_LT(wallDistance, doorLine);
+  }
+}
+
 }  // namespace
 }  // namespace qvn

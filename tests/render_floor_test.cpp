@@ -97,6 +97,16 @@ TEST_F(FloorTest, RowNextToTheHorizonUsesTheLow32BitsOfItsProduct) {
   EXPECT_EQ(maze.Pixel(7, 99), Ceiling(offset));
 }
 
+// The caster takes four rows at once from row 102 on, with 64-bit products of
+// which it keeps the whole: the row's product must not need more than 32 bits.
+TEST_F(FloorTest, RowProductsFrom102OnFitIn32Bits) {
+  for (int r = 102; r <= 192; ++r)
+    for (int c = 0; c < ViewColumns; ++c)
+      ASSERT_LT(uint64_t(uint32_t(FloorRowTable[r])) * uint32_t(FloorInvCosTable[c]), uint64_t(1) << 32)
+          << "row " << r << " column " << c;
+  EXPECT_GE(uint64_t(uint32_t(FloorRowTable[101])) * uint32_t(FloorInvCosTable[0]), uint64_t(1) << 32);
+}
+
 TEST_F(FloorTest, ColumnsFollowTheViewCastsAngleWrap) {
   SetHeights(50);
   struct Case {

@@ -140,24 +140,33 @@ TEST(IntSqrt, ListedValues) {
       {15, 3},        {16, 4},        {1023, 31},       {1024, 32},      {65535, 255},
       {65536, 256},   {5475, 73},     {5476, 74},       {81920000, 9050}, {81919999, 9050},
       {2147483648u, 46340}, {4294967295u, 65535}};
-  for (auto [n, r] : cases) EXPECT_EQ(IntSqrt(n), r) << n;
+  for (auto [n, r] : cases) {
+    EXPECT_EQ(IntSqrt(n), r) << n;
+    EXPECT_EQ(IntSqrtFast(n), r) << n;
+  }
 }
 
+// With both never decreasing, this makes the two equal for every input.
 TEST(IntSqrt, EverySquareAndTheNumberBelowIt) {
   for (uint32_t r = 1; r <= 65535; ++r) {
     const uint32_t square = r * r;
     ASSERT_EQ(IntSqrt(square), r);
     ASSERT_EQ(IntSqrt(square - 1), r - 1);
+    ASSERT_EQ(IntSqrtFast(square), r);
+    ASSERT_EQ(IntSqrtFast(square - 1), r - 1);
   }
+  EXPECT_EQ(IntSqrtFast(0xFFFFFFFFu), 65535);
 }
 
 TEST(IntSqrt, NeverDecreases) {
-  uint16_t last = 0;
+  uint16_t last = 0, lastFast = 0;
   // Every number up to 2^20, then a stride through the rest of the range.
   for (uint64_t n = 0; n <= 0xFFFFFFFFu; n += (n < (1u << 20) ? 1 : 4099)) {
-    const uint16_t r = IntSqrt(static_cast<uint32_t>(n));
+    const uint16_t r = IntSqrt(static_cast<uint32_t>(n)), fast = IntSqrtFast(static_cast<uint32_t>(n));
     ASSERT_GE(r, last) << n;
+    ASSERT_GE(fast, lastFast) << n;
     last = r;
+    lastFast = fast;
   }
 }
 

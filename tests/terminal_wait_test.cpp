@@ -11,6 +11,8 @@
 #include <future>
 #include <string>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace qvn {
 namespace {
 
@@ -25,23 +27,13 @@ void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// A pseudo-terminal in its default, line-edited and echoing state.
+// A key wait on a pseudo-terminal in its default, line-edited and echoing state.
 class PseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-    ASSERT_TRUE(before_.c_lflag & ICANON);
-    ASSERT_TRUE(before_.c_lflag & ECHO);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
+    ASSERT_TRUE(terminal_.ok());
+    master_ = terminal_.master();
+    slave_ = terminal_.slave();
   }
 
   // Starts a wait; if it has not returned within `limit`, a line end frees it
@@ -61,18 +53,10 @@ class PseudoTerminal : public ::testing::Test {
     return false;
   }
 
-  void ExpectRestored() {
-    termios after;
-    ASSERT_EQ(tcgetattr(slave_, &after), 0);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
-    EXPECT_EQ(after.c_iflag, before_.c_iflag);
-    EXPECT_EQ(after.c_oflag, before_.c_oflag);
-    EXPECT_EQ(after.c_cc[VMIN], before_.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before_.c_cc[VTIME]);
-  }
+  void ExpectRestored() { EXPECT_TRUE(terminal_.Restored()); }
 
+  test::PseudoTerminalPair terminal_;
   int master_ = -1, slave_ = -1;
-  termios before_{};
 };
 
 TEST_F(PseudoTerminal, OneKeyWithoutEnterEndsTheWaitUnechoedAndTheModeIsRestored) {
@@ -135,6 +119,34 @@ TEST(TerminalWait, AnythingButATerminalGivesOneByteAndEndOfInputReturns) {
 TEST(TerminalWait, AClosedInputReturnsAtOnce) {
   auto wait = std::async(std::launch::async, [] { WaitForTerminalKey(-1, true); });
   EXPECT_EQ(wait.wait_for(5s), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace qvn
+
+namespace qvn {
+namespace {
+
+TEST_F(PseudoTerminal, CtrlCEndsTheWaitAsAnInterruptAndOtherKeysDoNot) {
+  struct Case {
+    const char* what;
+    std::string key;
+    bool interrupt;
+  };
+  const Case cases[] = {{"Ctrl+C", "\x03", true}, {"a letter", "c", false}, {"Ctrl+D", "\x04", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Typed during the wait: before it, the terminal's own line discipline
+    // would take Ctrl+C as a signal.
+    auto wait = std::async(std::launch::async, [this] { return WaitForTerminalKey(slave_, false); });
+    ASSERT_NE(wait.wait_for(200ms), std::future_status::ready) << "did not wait";
+    Send(master_, c.key);
+    if (wait.wait_for(5s) != std::future_status::ready) Send(master_, "\n\n");
+    ASSERT_EQ(wait.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(wait.get(), c.interrupt);
+    EXPECT_FALSE(Pending(slave_));
+    ExpectRestored();
+  }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/command_line.h"
 #include "platform/headless.h"
+#include "platform/install_location.h"
 #include "shell/driver.h"
+#include "shell/program_usage.h"
 #include "tools/commands.h"
 #include "tools/trace.h"
 #include "tools/window_factory.h"
@@ -19,6 +22,7 @@ namespace {
 struct PlayOptions {
   bool headless = false;
   std::string demo, record, dump, trace;
+  PlatformOptions platform;
   Args programArgs;
 };
 
@@ -27,6 +31,13 @@ PlayOptions ParsePlayOptions(const Args& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) { into = OptionValue(args, i); };
+    bool platformOption = false;
+    try {
+      platformOption = TakePlatformOption(args, i, o.platform);
+    } catch (const OptionError& e) {
+      throw UsageError{e.message};
+    }
+    if (platformOption) continue;
     if (a == "--headless") o.headless = true;
     else if (a == "--demo") value(o.demo);
     else if (a == "--record") value(o.record);
@@ -52,6 +63,10 @@ int Play(const Args& args) {
     trace.open(o.trace, std::ios::binary | std::ios::trunc);
     if (!trace) throw std::runtime_error(o.trace + ": cannot write the trace");
   }
+  // The recording is written after play; a path that cannot take it is found
+  // now, and a file already there keeps its content until then.
+  if (!o.record.empty() && !std::ofstream(o.record, std::ios::binary | std::ios::app))
+    throw std::runtime_error(o.record + ": cannot write the recording");
   if (!o.dump.empty()) std::filesystem::create_directories(o.dump);
   if (!o.headless && !MakeWindow)
     throw UsageError{"this qvntool was built without a window; play with --headless"};
@@ -60,6 +75,8 @@ int Play(const Args& args) {
   if (o.headless) platform = std::make_unique<HeadlessPlatform>();
   else platform = MakeWindow();
   platform->SetArguments(o.programArgs);
+  platform->SetFramePace(o.platform.pace);
+  platform->SetDataDirectory(ChooseDataDirectory(o.platform, ExecutableDirectory()));
   // Headless play always follows a script: without one it ends after a frame.
   if (o.headless || !o.demo.empty()) platform->SetDemo(demo);
   if (!o.dump.empty()) platform->SetDumpDirectory(o.dump);
@@ -70,6 +87,7 @@ int Play(const Args& args) {
   RunHooks hooks;
   if (trace.is_open()) hooks.afterPass = [&trace] { trace << TraceLine() << '\n'; };
   int code = RunProgram(hooks);
+  if (code == ErrorFileNotFound) platform->ReportError(MissingDataHint(platform->DataDirectory()));
 
   if (!o.record.empty()) {
     std::ofstream out(o.record, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "shell/program_usage.h"
 #include "tools/commands.h"
 #include "tools/window_factory.h"
 
@@ -17,15 +18,31 @@ namespace {
 struct Command {
   int (*run)(const qvn::tool::Args&);
   const char* usage;
+  std::string (*details)() = nullptr;  // more for the command's --help
 };
+
+std::string PlayDetails() {
+  return "\noptions of the window and the data set, as qvntut8 takes them:\n" +
+         qvn::PlatformOptionsHelp() + "\nkeys:\n" + qvn::KeysHelp();
+}
+
+// Whether `option` is among a command's arguments, before any "--".
+bool Asks(const qvn::tool::Args& args, const char* option) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == option) return true;
+  }
+  return false;
+}
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"play",
        {qvn::tool::Play,
         "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
-        "[-- PROGRAM-ARGS]\n"
-        "      run the program in the current directory's data files"}},
+        "[--fps N|max|display] [--data DIR] [-- PROGRAM-ARGS]\n"
+        "      run the program on the data set of the current directory (or DIR)",
+        PlayDetails}},
       {"map",
        {qvn::tool::Map,
         "map compile TEXT -o MAP | map show MAP [-o TEXT] | map render MAP -o FILE.png [--data DIR]\n"
@@ -41,8 +58,11 @@ const std::map<std::string, Command>& Commands() {
         "      convert between PNG images and picture files"}},
       {"bench",
        {qvn::tool::Bench,
-        "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
-        "      time the drawing of N frames (1000) from a pose (the start), part by part"}},
+        "bench [--frames N] [--at X,Y,ANGLE | --sweep] [--nofloor] [--ice] [--no-window] "
+        "[--pace [--fps N]]\n"
+        "      time the drawing of N frames (1000) from a pose (the start), part by part, and\n"
+        "      their presentation in a window; --sweep: from nine poses, a wall to the longest\n"
+        "      view; --pace: how evenly a paced window presents"}},
       {"explain",
        {qvn::tool::Explain,
         "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
@@ -68,14 +88,24 @@ int main(int argc, char** argv) {
     PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  const qvn::tool::Args args(argv + 2, argv + argc);
+  if (!std::strcmp(argv[1], "--version") || Asks(args, "--version")) {
+    std::printf("qvntool %s\n", std::string(qvn::ProgramVersion()).c_str());
+    return 0;
+  }
   auto it = Commands().find(argv[1]);
   if (it == Commands().end()) {
     std::fprintf(stderr, "qvntool: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);
     return 2;
   }
+  if (Asks(args, "--help")) {
+    std::printf("usage: qvntool %s\n", it->second.usage);
+    if (it->second.details) std::fputs(it->second.details().c_str(), stdout);
+    return 0;
+  }
   try {
-    return it->second.run(qvn::tool::Args(argv + 2, argv + argc));
+    return it->second.run(args);
   } catch (const qvn::tool::UsageError& e) {
     std::fprintf(stderr, "qvntool %s: %s\nusage: qvntool %s\n", argv[1], e.message.c_str(),
                  it->second.usage);

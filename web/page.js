@@ -5,9 +5,10 @@
 // a fresh instance of the program. window.qvn lets a test drive it frame by
 // frame.
 //
-// Address options: ?fps=70 (default), ?fps=35, ?fps=max, ?fps=step (frames
-// run only as far as qvn.runTo allows); ?nofloor; ?touch shows the on-screen
-// keys on any screen.
+// Address options: ?fps=70 (default) or any rate up to 1000, ?fps=max,
+// ?fps=display (with the display's refresh), ?fps=step (frames run only as
+// far as qvn.runTo allows); ?nofloor; ?touch shows the on-screen keys on any
+// screen.
 
 const INPUT_KEY_DOWN = 1;
 const INPUT_KEY_REPEAT = 2;
@@ -15,6 +16,7 @@ const INPUT_KEY_UP = 3;
 const INPUT_RELEASE_ALL = 4;
 const INPUT_TAP = 5;
 const FRAME_RATE_STEP = -1;
+const FRAME_RATE_DISPLAY = -2;
 const TEXT_ROWS = 25;
 const TEXT_COLUMNS = 80;
 // The PC keyboard's typematic defaults, for the on-screen keys.
@@ -37,6 +39,7 @@ const statusLine = $('status');
 function parseFrameRate(text) {
   if (text === 'max') return 0;
   if (text === 'step') return FRAME_RATE_STEP;
+  if (text === 'display') return FRAME_RATE_DISPLAY;
   const rate = Number(text);
   return Number.isInteger(rate) && rate > 0 && rate <= 1000 ? rate : 70;
 }
@@ -302,7 +305,8 @@ function writeUserFiles(FS) {
 
 // --- Plays.
 const fpsSelect = $('fps');
-const rateName = frameRate === 0 ? 'max' : frameRate === FRAME_RATE_STEP ? 'step' : String(frameRate);
+const RATE_NAMES = {0: 'max', [FRAME_RATE_STEP]: 'step', [FRAME_RATE_DISPLAY]: 'display'};
+const rateName = RATE_NAMES[frameRate] ?? String(frameRate);
 if (![...fpsSelect.options].some((o) => o.value === rateName)) fpsSelect.add(new Option(rateName, rateName));
 fpsSelect.value = rateName;
 // Stepping is for tests, which step the program themselves.

@@ -69,6 +69,13 @@ mergeInto(LibraryManager.library, {
   },
 
   qvn_web_wait_step__deps: ['$QvnWeb'],
+  qvn_web_wait_display__deps: ['$QvnWeb'],
+  qvn_web_wait_display: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      requestAnimationFrame(QvnWeb.resumer(wakeUp));
+    });
+  },
+
   // The waits go through handleSleep even when there is nothing to wait
   // for: a resumed program calls them again, and only handleSleep ends the
   // rewind. Waking at once from inside it suspends nothing.

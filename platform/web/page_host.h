@@ -17,11 +17,14 @@ void qvn_web_report_error(const char* text, size_t length);
 void qvn_web_show(const uint8_t* rgba, uint32_t frame);
 
 // Frames a second the page asks for: 0 as fast as the browser lets it,
-// FrameRateStep for one batch of frames at a time (tests).
+// FrameRateDisplay with the display's refresh, FrameRateStep for one batch
+// of frames at a time (tests).
 int qvn_web_frame_rate();
 // Suspends until the page's clock (milliseconds) reaches `deadline`, and at
 // least until the browser has had its turn.
 void qvn_web_sleep_until(double deadline);
+// Suspends until the browser draws its next picture of the page.
+void qvn_web_wait_display();
 // Suspends while the page's step limit holds the program at frame `frame`.
 void qvn_web_wait_step(uint32_t frame);
 // Suspends until an input event is queued; `waitingForKey` shows the page
@@ -38,6 +41,7 @@ double qvn_web_now();
 namespace qvn {
 
 inline constexpr int FrameRateStep = -1;
+inline constexpr int FrameRateDisplay = -2;
 
 // Kinds of input events.
 inline constexpr int InputNone = 0;

@@ -5,10 +5,11 @@
 // suspends it until its deadline and gives the browser its turn.
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "platform/frame_pacer.h"
+#include "platform/frame_schedule.h"
 #include "platform/scan_codes.h"
 #include "platform/web.h"
 #include "platform/web/page_host.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr double NanosecondsPerMillisecond = 1e6;
 
-uint64_t PageClockNanoseconds() {
-  return static_cast<uint64_t>(qvn_web_now() * NanosecondsPerMillisecond);
+int64_t PageClockNanoseconds() {
+  return static_cast<int64_t>(qvn_web_now() * NanosecondsPerMillisecond);
 }
 
 class WebPlatform final : public Platform {
@@ -51,6 +52,9 @@ class WebPlatform final : public Platform {
   void PumpEvents() override;
 
  private:
+  // Waits until the frame about to be shown is due, at the pace the page
+  // asks for now (its menu can change it during play).
+  void WaitForDeadline();
   // Hands every queued input event on; returns whether a new key press or
   // a tap was among them.
   bool DeliverInput();
@@ -60,19 +64,37 @@ class WebPlatform final : public Platform {
   }
 
   std::vector<uint8_t> rgba_;
-  FramePacer pacer_;
+  std::optional<FrameSchedule> schedule_;  // with a rate; anew when the pace changes
   std::bitset<256> held_;  // by USB usage: pressed, release not yet delivered
 };
 
-void WebPlatform::Show() {
-  const int rate = qvn_web_frame_rate();
-  if (rate >= 0) {
-    pacer_.SetRate(static_cast<uint32_t>(rate));
-    const uint64_t due = pacer_.Deadline(PageClockNanoseconds());
-    qvn_web_sleep_until(static_cast<double>(due) / NanosecondsPerMillisecond);
-  } else {
-    qvn_web_sleep_until(0);  // one turn for the browser, then straight on
+void WebPlatform::WaitForDeadline() {
+  const int asked = qvn_web_frame_rate();
+  FramePace pace;
+  if (asked > 0) pace.rate = asked;
+  else if (asked == FrameRateDisplay) pace.mode = FramePace::Mode::Display;
+  else pace.mode = FramePace::Mode::Unpaced;  // max, and steps, which the page holds
+  if (!(pace == Pace())) {
+    SetFramePace(pace);
+    schedule_.reset();
   }
+  switch (pace.mode) {
+    case FramePace::Mode::Rate:
+      if (!schedule_) schedule_.emplace(pace.rate);
+      qvn_web_sleep_until(static_cast<double>(schedule_->Due(PageClockNanoseconds())) /
+                          NanosecondsPerMillisecond);
+      break;
+    case FramePace::Mode::Display:
+      qvn_web_wait_display();
+      break;
+    case FramePace::Mode::Unpaced:
+      qvn_web_sleep_until(0);  // one turn for the browser, then straight on
+      break;
+  }
+}
+
+void WebPlatform::Show() {
+  WaitForDeadline();
 
   // The colour registers as they stand now: a write shows at the next presentation.
   uint8_t colors[256][3];

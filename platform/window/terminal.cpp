@@ -54,13 +54,13 @@ class RawMode {
   struct sigaction previous_[std::size(RestoredSignals)];
 };
 
-// One byte, or nothing at end of input or on an error.
-bool ReadByte(int fd) {
+// One byte, or -1 at end of input or on an error.
+int ReadByte(int fd) {
   unsigned char byte;
   for (;;) {
     ssize_t n = read(fd, &byte, 1);
-    if (n >= 0) return n == 1;
-    if (errno != EINTR) return false;
+    if (n >= 0) return n == 1 ? byte : -1;
+    if (errno != EINTR) return -1;
   }
 }
 
@@ -68,24 +68,29 @@ bool ReadByte(int fd) {
 void DrainPending(int fd) {
   pollfd p{fd, POLLIN, 0};
   while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN))
-    if (!ReadByte(fd)) return;
+    if (ReadByte(fd) < 0) return;
 }
 
 }  // namespace
 
-void WaitForTerminalKey(int fd, bool discardTypeahead) {
+bool WaitForTerminalKey(int fd, bool discardTypeahead) {
   termios saved;
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
     ReadByte(fd);
-    return;
+    return false;
   }
   // A background job that reads its terminal is stopped; there is no key to be had.
   pid_t foreground = tcgetpgrp(fd);
-  if (foreground != -1 && foreground != getpgrp()) return;
+  if (foreground != -1 && foreground != getpgrp()) return false;
 
   RawMode raw(fd, saved);
   if (discardTypeahead) DrainPending(fd);
-  if (ReadByte(fd)) DrainPending(fd);  // a cursor key sends a whole escape sequence
+  const int key = ReadByte(fd);
+  if (key < 0) return false;
+  const cc_t interrupt = saved.c_cc[VINTR];
+  if (interrupt != _POSIX_VDISABLE && key == interrupt) return true;
+  DrainPending(fd);  // a cursor key sends a whole escape sequence
+  return false;
 }
 
 }  // namespace qvn

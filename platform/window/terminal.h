@@ -5,13 +5,14 @@
 namespace qvn {
 
 // Returns after one key typed on `fd`. A terminal is put in raw mode for the
-// wait (no line editing, no echo, Ctrl+C is just a key) and restored
+// wait (no line editing, no echo, Ctrl+C a byte, not a signal) and restored
 // afterwards on every path, also when a terminating signal arrives meanwhile;
 // the rest of a key's escape sequence is consumed with it. Anything other than
 // a terminal gives up one byte, and end of input or an error returns at once,
 // as does a terminal whose foreground belongs to another job (reading it
 // would stop the program). With `discardTypeahead` the keys typed before the
-// wait do not count.
-void WaitForTerminalKey(int fd, bool discardTypeahead);
+// wait do not count. Returns true when the key was the terminal's interrupt
+// key (Ctrl+C), so that the caller can end the program cleanly.
+bool WaitForTerminalKey(int fd, bool discardTypeahead);
 
 }  // namespace qvn

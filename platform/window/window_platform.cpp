@@ -1,15 +1,19 @@
 // Mode 13h is a resizable desktop window showing video memory through the
-// colour registers at 4:3; key events become the set-1 bytes a PC keyboard
+// colour registers at 4:3, drawn at the window's size on the processor; key events become the set-1 bytes a PC keyboard
 // would send. Text mode is the terminal: output on stdout, key waits read
 // from stdin.
 #include <SDL.h>
 #include <unistd.h>
 
+#include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 
 #include "platform/run_error.h"
 #include "platform/window.h"
+#include "platform/window/frame_wait.h"
+#include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
 #include "platform/scan_codes.h"
 #include "platform/window/terminal.h"
@@ -46,11 +50,14 @@ class WindowPlatform final : public Platform {
     Platform::SetVideoMode(mode);
   }
 
+  std::string PresentationInfo() const override;
+
   void ConsoleWaitKey() override {
     // After play, every key of the graphics phase has gone to the program's
     // handler; what was typed into the terminal meanwhile is no press for
     // this wait, which waits for a new key.
-    WaitForTerminalKey(STDIN_FILENO, windowWasOpen_);
+    if (WaitForTerminalKey(STDIN_FILENO, windowWasOpen_))
+      throw ProgramError(ExitInterrupted, "");  // Ctrl+C: the run ends here, quietly
   }
 
  protected:
@@ -61,40 +68,74 @@ class WindowPlatform final : public Platform {
   void OpenWindow();
   void CloseWindow();
   [[noreturn]] void FailToOpen(const std::string& what);
-  bool CreateTextures();
-  void DestroyTextures();
+  void ForgetSurfaces();
+  void PrepareColors(uint32_t pixelFormat);
+  bool DrawToSurface();
+  bool DrawToTexture();
+  void AwaitDeadline();
   void HandleKey(const SDL_KeyboardEvent& key);
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
 
   SDL_Window* window_ = nullptr;
+  // Only in step with the display: a renderer that presents with vsync and
+  // the picture as a texture of its size. Otherwise the window's own surface,
+  // which costs no graphics pipeline at all.
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_ = nullptr;  // 320 x 200, refilled at each presentation
-  SDL_Texture* scaled_ = nullptr;  // the screen enlarged by whole factors
-  int scaledWidth_ = 0, scaledHeight_ = 0;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  // What was last cleared to black around the picture: a new surface (after
+  // a resize) has to be cleared once, the same one keeps its bars.
+  SDL_Surface* cleared_ = nullptr;
+  void* clearedPixels_ = nullptr;
+  int clearedWidth_ = 0, clearedHeight_ = 0;
+  SDL_Surface* staging_ = nullptr;  // 32 bits a pixel, for a window surface with fewer
+  PictureScaler scaler_;
+  // The colour registers in the target's pixel format, made again only after
+  // a register was written or the format changed.
+  std::array<uint32_t, 256> colors_{};
+  uint32_t colorsFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  uint32_t colorsAtWrite_ = 0;
   bool windowWasOpen_ = false;
+  std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
 };
 
 void WindowPlatform::OpenWindow() {
   if (window_) return;
-  // Unthrottled, as the program always ran: presenting never waits for the display.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The loop itself never waits; the pace is kept here, by the schedule or,
+  // when asked, by the display's refresh.
+  const FramePace pace = Pace();
+  const bool vsync = pace.mode == FramePace::Mode::Display;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
+  schedule_.reset();
+  if (pace.mode == FramePace::Mode::Rate) schedule_.emplace(pace.rate);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
   window_ = SDL_CreateWindow("qvntut8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
   if (!window_) FailToOpen(SDL_GetError());
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) FailToOpen(SDL_GetError());
-  if (!CreateTextures()) FailToOpen(SDL_GetError());
+  if (vsync) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) FailToOpen(SDL_GetError());
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  } else {
+    // Where the system draws windows from shared memory, SDL would otherwise
+    // stream the surface through a GL texture, which a display without a
+    // graphics card renders on the processor at many times the cost.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "x11" || driver == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) FailToOpen(SDL_GetError());
+    // Black until the first frame, as the mode switch leaves the screen.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
   windowWasOpen_ = true;
-  // Black until the first frame, as the mode switch leaves the screen.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
 }
 
 void WindowPlatform::FailToOpen(const std::string& what) {
@@ -107,25 +148,19 @@ void WindowPlatform::FailToOpen(const std::string& what) {
                          "). To run without one: qvntool play --headless --demo KEYS");
 }
 
-bool WindowPlatform::CreateTextures() {
-  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              ScreenWidth, ScreenHeight);
-  if (!screen_) return false;
-  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-  return true;
-}
-
-void WindowPlatform::DestroyTextures() {
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  if (screen_) SDL_DestroyTexture(screen_);
-  scaled_ = screen_ = nullptr;
-  scaledWidth_ = scaledHeight_ = 0;
+void WindowPlatform::ForgetSurfaces() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  textureWidth_ = textureHeight_ = 0;
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  cleared_ = nullptr;
 }
 
 void WindowPlatform::CloseWindow() {
   swallowed_.reset();
   if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  DestroyTextures();
+  ForgetSurfaces();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;
@@ -135,45 +170,109 @@ void WindowPlatform::CloseWindow() {
 
 void WindowPlatform::Show() {
   if (!window_) return;
-  if (!screen_ && !CreateTextures()) return;
+  const bool drawn = renderer_ ? DrawToTexture() : DrawToSurface();
+  // A frame that could not be drawn still takes its time, or play would race.
+  AwaitDeadline();
+  if (!drawn) return;
+  if (renderer_) SDL_RenderPresent(renderer_);
+  else SDL_UpdateWindowSurface(window_);
+}
 
+std::string WindowPlatform::PresentationInfo() const {
+  if (!window_) return "no window";
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  std::string info = std::to_string(w) + " x " + std::to_string(h) + ", SDL video driver " +
+                     SDL_GetCurrentVideoDriver() + ", ";
+  SDL_RendererInfo renderer{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &renderer) == 0)
+    info += std::string("renderer ") + renderer.name + " with vsync";
+  else
+    info += "the window's surface";
+  const FramePace pace = Pace();
+  if (pace.mode == FramePace::Mode::Rate) info += ", " + std::to_string(pace.rate) + " frames a second";
+  else if (pace.mode == FramePace::Mode::Unpaced) info += ", unpaced";
+  return info;
+}
+
+void WindowPlatform::PrepareColors(uint32_t pixelFormat) {
   // The colour registers as they stand now: a write shows at the next presentation.
-  uint32_t colors[256];
-  for (int i = 0; i < 256; ++i) colors[i] = WidenedColor(Dac(static_cast<uint8_t>(i)));
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* source = VideoMemory();
-  for (int y = 0; y < ScreenHeight; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < ScreenWidth; ++x) row[x] = colors[source[y * ScreenWidth + x]];
+  if (pixelFormat == colorsFormat_ && DacWrites() == colorsAtWrite_) return;
+  SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
+  if (!format) return;
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t argb = WidenedColor(Dac(static_cast<uint8_t>(i)));
+    colors_[i] = SDL_MapRGB(format, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
   }
-  SDL_UnlockTexture(screen_);
+  SDL_FreeFormat(format);
+  colorsFormat_ = pixelFormat;
+  colorsAtWrite_ = DacWrites();
+}
 
+bool WindowPlatform::DrawToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  SDL_Surface* target = surface;
+  if (surface->format->BytesPerPixel != 4) {
+    // A display of fewer colours: draw at 32 bits and let SDL convert.
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) return false;
+    }
+    target = staging_;
+  }
+  if (target != cleared_ || target->pixels != clearedPixels_ || target->w != clearedWidth_ ||
+      target->h != clearedHeight_) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    cleared_ = target;
+    clearedPixels_ = target->pixels;
+    clearedWidth_ = target->w;
+    clearedHeight_ = target->h;
+  }
+  PrepareColors(target->format->format);
+  const PictureLayout layout = LayoutPicture(target->w, target->h);
+  scaler_.SetLayout(layout);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
+                    static_cast<ptrdiff_t>(layout.y) * target->pitch + layout.x * 4;
+  scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (target == staging_ && SDL_BlitSurface(staging_, nullptr, surface, nullptr) != 0) return false;
+  return true;
+}
+
+bool WindowPlatform::DrawToTexture() {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const PictureLayout layout = LayoutPicture(outputWidth, outputHeight);
-  if (!scaled_ || scaledWidth_ != layout.scaledWidth || scaledHeight_ != layout.scaledHeight) {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                layout.scaledWidth, layout.scaledHeight);
-    if (!scaled_) return;
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scaledWidth_ = layout.scaledWidth;
-    scaledHeight_ = layout.scaledHeight;
+  if (!texture_ || textureWidth_ != layout.width || textureHeight_ != layout.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 layout.width, layout.height);
+    if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = layout.width;
+    textureHeight_ = layout.height;
   }
-
-  // Whole pixels first, so every screen pixel becomes the same block; only
-  // the last, small step to the window's size is smoothed, which keeps the
-  // rows even under the 1.2 stretch.
-  SDL_SetRenderTarget(renderer_, scaled_);
-  SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
+  PrepareColors(SDL_PIXELFORMAT_ARGB8888);
+  scaler_.SetLayout(layout);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  scaler_.Draw(VideoMemory(), colors_.data(), static_cast<uint8_t*>(pixels), pitch);
+  SDL_UnlockTexture(texture_);
+  // The picture is already at its size: the renderer only copies it.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect picture{layout.x, layout.y, layout.width, layout.height};
-  SDL_RenderCopy(renderer_, scaled_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  return true;
+}
+
+void WindowPlatform::AwaitDeadline() {
+  if (schedule_) WaitUntil(schedule_->Due(MonotonicNow()));
 }
 
 void WindowPlatform::PumpEvents() {
@@ -193,7 +292,7 @@ void WindowPlatform::PumpEvents() {
         break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture is gone with the device; the next presentation makes new ones.
-        DestroyTextures();
+        ForgetSurfaces();
         break;
       default:
         break;

@@ -1,0 +1,63 @@
+#include "shell/program_usage.h"
+
+#include "platform/install_location.h"
+#include "platform/platform.h"
+
+namespace qvn {
+
+namespace {
+
+constexpr std::string_view LevelFile = "qvntut8.map";
+constexpr std::string_view InstalledName = "qvntut8";
+
+}  // namespace
+
+std::string_view ProgramVersion() { return QVN_VERSION; }
+
+std::string KeysHelp() {
+  return "  Up / Down      walk forward / backward\n"
+         "  Left / Right   turn\n"
+         "  Space          open the door ahead\n"
+         "  I              toggle the icy floor\n"
+         "  Esc            end play and show the statistics\n"
+         "  Alt+Enter      switch between window and fullscreen\n";
+}
+
+std::string ProgramHelp() {
+  return "usage: qvntut8 [OPTIONS] [-nofloor]\n"
+         "\n"
+         "A first-person maze in a window; the introduction and the statistics are\n"
+         "in the terminal, where a key starts and ends the program (Ctrl+C quits).\n"
+         "\n"
+         "  -nofloor       flat floor and ceiling colours instead of textures\n" +
+         PlatformOptionsHelp() +
+         "\n"
+         "keys:\n" +
+         KeysHelp() +
+         "\n"
+         "The data set is read from the current directory, or else from the one\n"
+         "installed with the program (../share/qvntut8 from its directory).\n";
+}
+
+std::filesystem::path ChooseDataDirectory(const PlatformOptions& options,
+                                          const std::filesystem::path& executableDir) {
+  if (options.dataDirectory) return *options.dataDirectory;
+  const std::filesystem::path here = ".";
+  if (!FindDataFile(here, LevelFile).empty()) return here;
+  const std::filesystem::path installed = SharedDataDirectory(executableDir, InstalledName);
+  if (!installed.empty() && !FindDataFile(installed, LevelFile).empty()) return installed;
+  return here;
+}
+
+std::string MissingDataHint(const std::filesystem::path& dataDir) {
+  std::error_code ec;
+  std::filesystem::path where = std::filesystem::absolute(dataDir, ec);
+  if (ec) where = dataDir;
+  where = where.lexically_normal();
+  if (where.filename().empty()) where = where.parent_path();  // "/a/b/" from "/a/b/."
+  return "The data set is read from " + where.string() +
+         "; make one with 'make run' in the source tree, or with 'qvntool assets DIR' and "
+         "play it with --data DIR.";
+}
+
+}  // namespace qvn

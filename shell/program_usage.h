@@ -1,0 +1,32 @@
+// How both programs (qvntut8 and qvntool play) present themselves on the
+// command line: help, version, which data set they play and what to do when
+// it is missing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/command_line.h"
+
+namespace qvn {
+
+std::string_view ProgramVersion();
+
+// The help of qvntut8: synopsis, options, keys, data set.
+std::string ProgramHelp();
+// The keys of play, indented by two spaces.
+std::string KeysHelp();
+
+// The data set to play: the one named with --data; else the current
+// directory's when it holds the level file; else the one installed beside
+// the executable (PREFIX/share/qvntut8 for PREFIX/bin) when that holds it;
+// else the current directory, where the missing file is then reported.
+std::filesystem::path ChooseDataDirectory(const PlatformOptions& options,
+                                          const std::filesystem::path& executableDir);
+
+// The line that follows the report of a missing data file: where the data set
+// was looked for and how to make one.
+std::string MissingDataHint(const std::filesystem::path& dataDir);
+
+}  // namespace qvn

@@ -1,0 +1,159 @@
+// qvntut8 started as a user starts it: its command line, where it finds its
+// data set, and Ctrl+C at its key waits in the terminal.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "shell/program_usage.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/test_data.h"
+#include "tests/support/x_server.h"
+
+namespace qvn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+TEST(Qvntut8CommandLine, HelpVersionAndBadOptions) {
+  TempDir dir;
+  ToolRun help = RunTool(QVNTUT8_PATH, {"-nofloor", "--help"}, dir.path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out, ProgramHelp());
+  for (const char* part : {"usage: qvntut8", "-nofloor", "--fps N", "--data DIR", "Space", "Esc"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+
+  ToolRun version = RunTool(QVNTUT8_PATH, {"--version"}, dir.path());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "qvntut8 " + std::string(ProgramVersion()) + "\n");
+
+  const std::pair<Strings, std::string> bad[] = {
+      {{"--fullscreen"}, "qvntut8: unknown option '--fullscreen' (see qvntut8 --help)\n"},
+      {{"-nofloor", "--fps", "0"},
+       "qvntut8: --fps takes a number from 1 to 1000, max or display, not '0' (see qvntut8 --help)\n"},
+      {{"--data", "no-such-dir"}, "qvntut8: --data no-such-dir: no such directory (see qvntut8 --help)\n"},
+  };
+  for (const auto& [args, error] : bad) {
+    ToolRun run = RunTool(QVNTUT8_PATH, args, dir.path());
+    EXPECT_EQ(run.exitCode, 2) << args[0];
+    EXPECT_EQ(run.err, error);
+    EXPECT_EQ(run.out, "") << "the program started";
+  }
+}
+
+// Without a display the program reads its level, then stops at the window:
+// exit 1 says that a level was found, exit 2 that none was.
+TEST(Qvntut8CommandLine, AnInstalledCopyPlaysTheInstalledDataSetUnlessTheCurrentDirectoryHasOne) {
+  TempDir root;
+  for (const char* d : {"bin", "share/qvntut8", "work"})
+    std::filesystem::create_directories(root / d);
+  std::filesystem::copy_file(QVNTUT8_PATH, root / "bin/qvntut8");
+  auto run = [&] {
+    ChildSetup setup{{(root / "bin/qvntut8").string()}, root / "work", {},
+                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "", root / "out",
+                     root / "err"};
+    ChildProcess child(setup);
+    const std::optional<int> code = child.Finish(30s);
+    return std::make_pair(code.value_or(-1), ReadText(root / "err"));
+  };
+  auto [nothing, nothingErr] = run();
+  EXPECT_EQ(nothing, 2);
+  EXPECT_EQ(nothingErr, "Runtime error 2: qvntut8.map: file not found\n" +
+                            MissingDataHint(root / "work") + "\n");
+
+  WriteDataSet(root / "share/qvntut8");
+  auto [installed, installedErr] = run();
+  EXPECT_EQ(installed, 1) << installedErr;
+  EXPECT_NE(installedErr.find("Cannot open a window"), std::string::npos) << installedErr;
+
+  WriteBytes(root / "work/qvntut8.map", Bytes(10, 0));  // the current directory's, short
+  auto [here, hereErr] = run();
+  EXPECT_EQ(here, 100) << hereErr;
+}
+
+// A pseudo-terminal for the program's standard input and controlling terminal.
+class ProgramTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(terminal_.ok());
+    WriteDataSet(dir_.path());
+  }
+
+  std::unique_ptr<ChildProcess> Start(const std::string& display) {
+    ChildSetup setup{{QVNTUT8_PATH}, dir_.path(), {}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                     terminal_.slavePath(), dir_ / "out", dir_ / "err"};
+    if (display.empty()) setup.unsetEnv.push_back("DISPLAY");
+    else setup.setEnv = {{"DISPLAY", display}, {"LSAN_OPTIONS", "detect_leaks=0"}};
+    return std::make_unique<ChildProcess>(setup);
+  }
+
+  // Until the program has the terminal in raw mode, waiting for a key.
+  bool AwaitKeyWait() {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    termios now;
+    while (std::chrono::steady_clock::now() < end) {
+      if (tcgetattr(terminal_.slave(), &now) == 0 && !(now.c_lflag & ICANON)) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // Output text until it holds `text`.
+  bool AwaitOutput(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (ReadText(dir_ / "out").find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(terminal_.master(), keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+  }
+
+  TempDir dir_;
+  PseudoTerminalPair terminal_;
+};
+
+TEST_F(ProgramTerminal, CtrlCAtTheIntroductionEndsTheProgramWith130BeforeTheGameStarts) {
+  auto program = Start("");
+  ASSERT_TRUE(AwaitKeyWait()) << "no key wait\n" << ReadText(dir_ / "err");
+  Type("\x03");
+  EXPECT_EQ(program->Finish(10s), 130);
+  const std::string out = ReadText(dir_ / "out");
+  EXPECT_NE(out.find("Press a key..."), std::string::npos) << out;
+  EXPECT_EQ(out.find("Calculating"), std::string::npos) << "the game started:\n" << out;
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+  EXPECT_TRUE(terminal_.Restored());
+}
+
+TEST_F(ProgramTerminal, CtrlCAtTheLastKeyWaitEndsWith130AfterTheStatistics) {
+  if (const std::string missing = MissingXTools(); !missing.empty()) GTEST_SKIP() << missing;
+  XServer display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  auto program = Start(display.name());
+  ASSERT_TRUE(AwaitKeyWait());
+  Type("x");
+  const std::string id = display.FindWindow("qvntut8");
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << ReadText(dir_ / "err");
+  display.Run("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(AwaitOutput(" Frames per second.\n")) << ReadText(dir_ / "out");
+  ASSERT_TRUE(AwaitKeyWait());
+  Type("\x03");
+  EXPECT_EQ(program->Finish(10s), 130);
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+  EXPECT_TRUE(terminal_.Restored());
+}
+
+}  // namespace
+}  // namespace qvn::test

@@ -1,0 +1,73 @@
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace qvn::test {
+
+ChildProcess::ChildProcess(const ChildSetup& setup) {
+  // Everything the child needs is made before the fork, which allows only
+  // async-signal-safe calls after it.
+  std::vector<char*> args;
+  for (const std::string& a : setup.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ != 0) return;
+  int in = -1;
+  if (setup.terminal.empty()) {
+    in = open("/dev/null", O_RDONLY);
+  } else {
+    setsid();
+    in = open(setup.terminal.c_str(), O_RDWR);
+    if (in >= 0) ioctl(in, TIOCSCTTY, 0);
+  }
+  int out = open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(setup.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || chdir(setup.cwd.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (const auto& [name, value] : setup.setEnv) setenv(name.c_str(), value.c_str(), 1);
+  for (const std::string& name : setup.unsetEnv) unsetenv(name.c_str());
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !finished_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> ChildProcess::Finish(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      finished_ = true;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return std::nullopt;
+    }
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  finished_ = true;
+  return std::nullopt;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qvn::test

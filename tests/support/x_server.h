@@ -1,0 +1,31 @@
+// A virtual X display (Xvfb) of a test's own, and the command-line X tools
+// that act on it as a user would.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace qvn::test {
+
+class XServer {
+ public:
+  XServer();  // starts Xvfb on the first free display; name() is empty when it could not
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& name() const { return name_; }
+
+  // A shell command's standard output, run against this display.
+  std::string Run(const std::string& command) const;
+  // The id of the viewable window titled `title`; empty after 10 s without one.
+  std::string FindWindow(const std::string& title) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// Why window tests cannot run here (a tool missing), or empty.
+std::string MissingXTools();
+
+}  // namespace qvn::test
