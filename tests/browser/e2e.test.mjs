@@ -17,7 +17,7 @@ import {tmpdir} from 'node:os';
 import {delimiter, dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
-import {deflateRawSync} from 'node:zlib';
+import {deflateRawSync, inflateSync} from 'node:zlib';
 
 import {startServer} from '../../web/serve.mjs';
 
@@ -224,9 +224,53 @@ for (const name of ['walk', 'doors', 'ice']) {
   });
 }
 
-test('-nofloor from the address: the flat floor and ceiling, frame for frame', async () => {
+// A PNG as browsers write a canvas: 8-bit RGBA, one filter byte a row.
+function decodePng(png) {
+  assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'PNG signature');
+  let width = 0, height = 0;
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.deepEqual([body[8], body[9]], [8, 6], '8-bit RGBA');
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 4 ? out[y * stride + x - 4] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= 4 && y > 0 ? out[(y - 1) * stride + x - 4] : 0;
+      const p = a + b - c;
+      const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  return {width, height, rgba: out};
+}
+
+test('-nofloor from the address: the flat floor and ceiling, frame for frame; F12 saves the frame', async () => {
   const {context, page, problems} = await openPage('?fps=step&nofloor');
-  const run = await play(page, readScript('walk'), natives.nofloor);
+  let saved;
+  const run = await play(page, readScript('walk'), natives.nofloor, async (frame) => {
+    if (frame !== 40) return;
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('F12');
+    saved = await download;
+  });
+  assert.equal(saved.suggestedFilename(), 'qvntut8-000040.png');
+  const png = decodePng(readFileSync(await saved.path()));
+  assert.deepEqual([png.width, png.height], [320, 200]);
+  assert.ok(png.rgba.equals(natives.nofloor.frames[39]), 'the PNG is frame 40 through the palette');
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
   await context.close();
