@@ -1,10 +1,14 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
 BUILD ?= build
+# The browser build: a static site in $(WEB)/site, made from the native
+# build's data set; `make serve` serves it on PORT of the loopback address.
+WEB ?= build-web
+PORT ?= 8070
 # The data set `make run` plays: the default one the build writes, or DATA=DIR.
 DATA ?= $(BUILD)/data
 GENERATOR := Ninja
 
-.PHONY: setup configure build run test sanitize bench clean
+.PHONY: setup configure build run web serve test sanitize bench clean
 
 setup:
 	@scripts/setup
@@ -18,8 +22,18 @@ build: configure
 run: build
 	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
-test: build
+web: build
+	@test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
+	  -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD))
+	@cmake --build $(WEB)
+
+serve: web
+	@node web/serve.mjs $(WEB)/site $(PORT)
+
+# The native tests, then the engine's tests under node and the page in Chromium.
+test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+	@cd $(WEB) && ctest --output-on-failure -j $$(nproc)
 
 # Address and undefined-behaviour sanitizers over the whole test suite.
 sanitize: setup
@@ -31,4 +45,4 @@ bench: build
 	@$(BUILD)/bench/qvn_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(WEB)

@@ -125,3 +125,19 @@ if(QVN_CROSS_WINDOWS AND QVN_MINGW_CXX)
 elseif(QVN_CROSS_WINDOWS)
   message(WARNING "Windows build left out: x86_64-w64-mingw32-g++-posix missing (scripts/setup)")
 endif()
+
+# WebAssembly with Debian's emscripten, its programs run under node, whose
+# fetch() this emscripten's loader would take for the way to read its .wasm.
+find_program(QVN_EMCC emcc)
+find_program(QVN_NODE node)
+option(QVN_CROSS_WASM "Build the engine for WebAssembly with emscripten and test it under node"
+       ${QVN_CROSS_DEFAULT})
+if(QVN_CROSS_WASM AND QVN_EMCC AND QVN_NODE)
+  get_filename_component(emscripten_dir ${QVN_EMCC} REALPATH)
+  get_filename_component(emscripten_dir ${emscripten_dir} DIRECTORY)
+  qvn_add_cross_build(wasm
+    TOOLCHAIN ${emscripten_dir}/cmake/Modules/Platform/Emscripten.cmake SUFFIX .js
+    RUNNER ${QVN_NODE} --no-experimental-fetch)
+elseif(QVN_CROSS_WASM)
+  message(WARNING "WebAssembly build left out: emcc or node missing (scripts/setup)")
+endif()

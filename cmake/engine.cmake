@@ -14,7 +14,7 @@ function(qvn_add_engine root)
   file(GLOB sources CONFIGURE_DEPENDS
     ${root}/platform/*.cpp ${root}/tables/*.cpp ${root}/world/*.cpp ${root}/raycast/*.cpp
     ${root}/render/*.cpp ${root}/control/*.cpp ${root}/shell/*.cpp)
-  list(FILTER sources EXCLUDE REGEX ".*/shell/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX ".*/shell/(web_)?main\\.cpp$")
   add_library(qvnengine STATIC ${sources})
   target_include_directories(qvnengine PUBLIC ${root})
   target_compile_definitions(qvnengine PRIVATE QVN_VERSION="${QVN_VERSION}")

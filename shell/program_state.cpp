@@ -2,6 +2,7 @@
 // must start from the same place. Each subsystem keeps its state in one
 // record whose members carry their starting values, so resetting a record
 // resets every member, also one added later.
+#include <cstddef>
 #include <memory>
 
 #include "control/keyboard.h"
@@ -25,6 +26,12 @@ template <typename T>
 void Reset(T& state) {
   std::destroy_at(&state);
   std::construct_at(&state);
+}
+
+// Element by element: not every C++ library destroys and constructs arrays whole.
+template <typename T, size_t N>
+void Reset(T (&state)[N]) {
+  for (T& element : state) Reset(element);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/window/scan_codes.h"
+#include "platform/scan_codes.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "platform/window/frame_wait.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
-#include "platform/window/scan_codes.h"
+#include "platform/scan_codes.h"
 #include "platform/window/terminal.h"
 
 namespace qvn {
@@ -315,6 +315,7 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     }
     if (swallowed_[code]) return;
     // A repeat sends the make code again, as the keyboard's typematic does.
+    // SDL's scancodes are the USB usages the shared table is keyed by.
     Deliver(PressBytes(code));
   } else {
     if (swallowed_[code]) {

@@ -1,0 +1,54 @@
+// What the page does for the backend, reached through the JS library
+// (library.js) that the program is linked with. Waits suspend the program
+// and give the browser its turn (ASYNCIFY); everything else returns at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Video mode 13h shows the canvas, 03h the text block, cleared.
+void qvn_web_set_mode(int mode);
+void qvn_web_console_clear();
+void qvn_web_console_write(const char* text, size_t length);
+void qvn_web_report_error(const char* text, size_t length);
+// 320 x 200 RGBA pixels onto the canvas; `frame` is the presentation's number.
+void qvn_web_show(const uint8_t* rgba, uint32_t frame);
+
+// Frames a second the page asks for: 0 as fast as the browser lets it,
+// FrameRateDisplay with the display's refresh, FrameRateStep for one batch
+// of frames at a time (tests).
+int qvn_web_frame_rate();
+// Suspends until the page's clock (milliseconds) reaches `deadline`, and at
+// least until the browser has had its turn.
+void qvn_web_sleep_until(double deadline);
+// Suspends until the browser draws its next picture of the page.
+void qvn_web_wait_display();
+// Suspends while the page's step limit holds the program at frame `frame`.
+void qvn_web_wait_step(uint32_t frame);
+// Suspends until an input event is queued; `waitingForKey` shows the page
+// that a key wait is on ("Press a key...").
+void qvn_web_wait_input(int waitingForKey);
+// Takes the oldest queued input event: its kind (0 when none is left) and,
+// for keys, its KeyboardEvent.code into `code` (NUL-terminated, cut to fit).
+int qvn_web_next_input(char* code, size_t capacity);
+
+// The page's clock, in milliseconds.
+double qvn_web_now();
+}
+
+namespace qvn {
+
+inline constexpr int FrameRateStep = -1;
+inline constexpr int FrameRateDisplay = -2;
+
+// Kinds of input events.
+inline constexpr int InputNone = 0;
+inline constexpr int InputKeyDown = 1;
+inline constexpr int InputKeyRepeat = 2;  // a held key's typematic press
+inline constexpr int InputKeyUp = 3;
+inline constexpr int InputReleaseAll = 4;  // focus lost or page hidden
+inline constexpr int InputTap = 5;         // a pointer press on the screen
+
+}  // namespace qvn

@@ -1,0 +1,434 @@
+// The browser build in headless Chromium against the native build: key
+// scripts played with real key presses, frame by frame, every presented
+// frame read back from the page and compared byte for byte with the native
+// program's frames drawn through its colour registers; the console text of
+// the text phases; the exit code; a focus loss that releases held keys.
+//
+//   node e2e.test.mjs --site DIR --qvntool PATH --data DIR
+//
+// The page runs with ?fps=step: it presents one frame after another only as
+// far as qvn.runTo lets it, so keys go in after exactly the frame the script
+// names, and nothing here waits on the clock.
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {delimiter, dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {parseArgs} from 'node:util';
+import {deflateRawSync, inflateSync} from 'node:zlib';
+
+import {startServer} from '../../web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const {values: options} = parseArgs({
+  options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
+});
+for (const name of ['site', 'qvntool', 'data']) {
+  if (!options[name]) throw new Error(`--${name} is required`);
+  options[name] = resolve(options[name]);
+}
+
+let chromium;
+try {
+  ({chromium} = await import('playwright-core'));
+} catch {
+  throw new Error(`playwright-core is missing: run scripts/setup (npm ci in ${here})`);
+}
+
+const FRAME_BYTES = 320 * 200 * 4;
+const INTRODUCTION_LINES = 23;
+const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
+
+// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes.
+function readScript(name) {
+  const frames = new Map();
+  const text = readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8');
+  for (const line of text.split('\n')) {
+    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
+    if (!words.length) continue;
+    const [frame, ...codes] = words;
+    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
+  }
+  return frames;
+}
+
+// The bytes a key sends, back to the key that the driver presses for them.
+const KEY_OF_MAKE = {
+  '1': 'Escape', '23': 'KeyI', '57': 'Space',
+  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
+};
+function keyActions(codes) {
+  const actions = [];
+  for (let i = 0; i < codes.length; ++i) {
+    const prefix = codes[i] === 224 ? '224 ' : '';
+    if (prefix) ++i;
+    const code = codes[i];
+    const key = KEY_OF_MAKE[prefix + (code & 0x7f)];
+    if (!key) throw new Error(`no key sends ${prefix}${code}`);
+    actions.push({key, down: (code & 0x80) === 0});
+  }
+  return actions;
+}
+
+// --- The native program's run of a script: its console output and frames.
+const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
+function playNative(name, script, programArguments = [], data = options.data) {
+  const dump = join(work, name);
+  const keys = join(here, 'scripts', `${script}.keys`);
+  const output = execFileSync(options.qvntool,
+      ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
+      {cwd: data, encoding: 'latin1'});
+  const dac = readFileSync(join(dump, 'palette.dac'));
+  const widen = (level) => (level << 2) | (level >> 4);
+  const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
+    const page = readFileSync(join(dump, file));
+    const rgba = Buffer.alloc(FRAME_BYTES);
+    for (let i = 0; i < page.length; ++i) {
+      rgba[4 * i] = widen(dac[3 * page[i]]);
+      rgba[4 * i + 1] = widen(dac[3 * page[i] + 1]);
+      rgba[4 * i + 2] = widen(dac[3 * page[i] + 2]);
+      rgba[4 * i + 3] = 255;
+    }
+    return rgba;
+  });
+  return {output, frames};
+}
+
+function describeDifference(frame, actual, expected) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < FRAME_BYTES; i += 4) {
+    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
+      ++count;
+      if (first < 0) first = i / 4;
+    }
+  }
+  const [x, y] = [first % 320, Math.floor(first / 320)];
+  return `frame ${frame}: ${count} pixels differ, the first at (${x}, ${y}): ` +
+      `browser ${[...actual.subarray(4 * first, 4 * first + 4)]}, ` +
+      `native ${[...expected.subarray(4 * first, 4 * first + 4)]}`;
+}
+
+// --- The browser.
+function findOnPath(names) {
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of names) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {}
+    }
+  }
+  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
+}
+
+let browser;
+let server;
+let site;
+before(async () => {
+  ({server, url: site} = await startServer(options.site));
+  // Chromium's sandbox refuses to start as root.
+  const root = process.getuid?.() === 0;
+  browser = await chromium.launch({
+    executablePath: findOnPath(['chromium', 'chromium-browser']),
+    args: root ? ['--no-sandbox'] : [],
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+  rmSync(work, {recursive: true, force: true});
+});
+
+async function openPage(query = '?fps=step') {
+  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  await page.goto(`${site}${query}`);
+  await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
+  return {context, page, problems};
+}
+
+async function press(page, actions) {
+  const before = await page.evaluate(() => qvn.inputEvents);
+  for (const {key, down} of actions) {
+    if (down) await page.keyboard.down(key);
+    else await page.keyboard.up(key);
+  }
+  await page.waitForFunction((n) => qvn.inputEvents >= n, before + actions.length);
+}
+
+async function readFrame(page) {
+  return Buffer.from(await page.evaluate(() => qvn.frame()), 'base64');
+}
+
+// Starts the program past its introduction, plays `keys` frame by frame and
+// checks each frame against `native`; `during(frame)` may act after the
+// frame's keys. Returns the console of the run.
+async function play(page, keys, native, during = async () => {}) {
+  const introduction = await page.evaluate(() => qvn.screenText());
+  await page.keyboard.press('Enter');
+  let state = await page.evaluate(() => qvn.runTo(1));
+  for (let frame = 1; state.paused; ++frame) {
+    assert.equal(state.presented, frame);
+    assert.ok(frame <= native.frames.length, `the browser presented frame ${frame}, the native program ${native.frames.length}`);
+    const actual = await readFrame(page);
+    if (!actual.equals(native.frames[frame - 1]))
+      assert.fail(describeDifference(frame, actual, native.frames[frame - 1]));
+    if (keys.has(frame)) await press(page, keyActions(keys.get(frame)));
+    await during(frame);
+    state = await page.evaluate((f) => qvn.runTo(f), frame + 1);
+  }
+  assert.equal(state.presented, native.frames.length, 'frames presented');
+  assert.ok(state.waitingForKey && state.mode === 3, 'the statistics wait for a key');
+  const statistics = await page.evaluate(() => qvn.screenText());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode !== null);
+  return {
+    introduction, statistics,
+    transcript: await page.evaluate(() => qvn.transcript),
+    exitCode: await page.evaluate(() => qvn.exitCode),
+  };
+}
+
+const natives = {};
+before(() => {
+  for (const name of ['walk', 'doors', 'ice', 'focus']) natives[name] = playNative(name, name);
+  natives.nofloor = playNative('nofloor', 'walk', ['-nofloor']);
+});
+
+for (const name of ['walk', 'doors', 'ice']) {
+  test(`${name}: every frame as the native program's, the same console, exit code 0`, async () => {
+    const {context, page, problems} = await openPage();
+    const native = natives[name];
+    const run = await play(page, readScript(name), native);
+
+    const lines = native.output.split('\n');
+    assert.equal(run.introduction, lines.slice(0, INTRODUCTION_LINES).join('\n') + '\n',
+        'the introduction, alone on the text screen');
+    // Everything written is the native program's output but for the rate.
+    assert.equal(run.transcript.replace(RATE_LINE, 'RATE'), native.output.replace(RATE_LINE, 'RATE'));
+    // The mode switch cleared the screen: the statistics stand alone.
+    const statistics = run.statistics.split('\n');
+    assert.deepEqual(statistics.slice(0, 4), [
+      'All done... ', 'CU in my next tutorial - Brannoveth^QVN', '',
+      `${native.frames.length} frames rendered...`]);
+    assert.match(statistics[4], RATE_LINE);
+    assert.equal(statistics.length, 6);
+    assert.equal(run.exitCode, 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
+
+// A PNG as browsers write a canvas: 8-bit RGBA, one filter byte a row.
+function decodePng(png) {
+  assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'PNG signature');
+  let width = 0, height = 0;
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.deepEqual([body[8], body[9]], [8, 6], '8-bit RGBA');
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 4 ? out[y * stride + x - 4] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= 4 && y > 0 ? out[(y - 1) * stride + x - 4] : 0;
+      const p = a + b - c;
+      const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  return {width, height, rgba: out};
+}
+
+test('-nofloor from the address: the flat floor and ceiling, frame for frame; F12 saves the frame', async () => {
+  const {context, page, problems} = await openPage('?fps=step&nofloor');
+  let saved;
+  const run = await play(page, readScript('walk'), natives.nofloor, async (frame) => {
+    if (frame !== 40) return;
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('F12');
+    saved = await download;
+  });
+  assert.equal(saved.suggestedFilename(), 'qvntut8-000040.png');
+  const png = decodePng(readFileSync(await saved.path()));
+  assert.deepEqual([png.width, png.height], [320, 200]);
+  assert.ok(png.rgba.equals(natives.nofloor.frames[39]), 'the PNG is frame 40 through the palette');
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// focus.keys holds Up and Right from frame 3 and releases them at frame 20,
+// where the browser instead loses the focus to another tab with both keys down.
+test('a focus loss releases the held keys', async () => {
+  const {context, page, problems} = await openPage();
+  const keys = readScript('focus');
+  keys.delete(20);
+  const other = await context.newPage();
+  // Playwright keeps every page focused unless told otherwise.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+  await page.bringToFront();
+  await page.waitForFunction(() => document.hasFocus());
+
+  const run = await play(page, keys, natives.focus, async (frame) => {
+    if (frame !== 20) return;
+    const before = await page.evaluate(() => qvn.inputEvents);
+    await other.bringToFront();
+    await page.waitForFunction((n) => qvn.inputEvents > n && !document.hasFocus(), before);
+    // The keys come up elsewhere: the page hears no release.
+    await page.bringToFront();
+    await page.waitForFunction(() => document.hasFocus());
+  });
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('?fps=35 shows no more than 35 frames a second', async () => {
+  const {context, page, problems} = await openPage('?fps=35');
+  const pressedAt = await page.evaluate(() => performance.now());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.presented >= 71);
+  // Frame n is due (n - 1) / 35 s after the first, which comes after the key.
+  const {presented, lastShownAt} = await page.evaluate(() => qvn.state());
+  assert.ok(lastShownAt - pressedAt >= (presented - 1) * 1000 / 35,
+      `${presented} frames ${lastShownAt - pressedAt} ms after the key`);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => qvn.waitingForKey && qvn.mode === 3);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode === 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// --- A zip archive as an archiver writes it.
+const CRC_TABLE = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function zipArchive(entries) {
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  for (const {name, data = Buffer.alloc(0), deflate = false} of entries) {
+    const packed = deflate ? deflateRawSync(data) : data;
+    const fileName = Buffer.from(name);
+    const header = (signature, size) => {
+      const b = Buffer.alloc(size);
+      b.writeUInt32LE(signature, 0);
+      return b;
+    };
+    const local = header(0x04034b50, 30);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(deflate ? 8 : 0, 8);
+    local.writeUInt32LE(crc32(data), 14);
+    local.writeUInt32LE(packed.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const central = header(0x02014b50, 46);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(deflate ? 8 : 0, 10);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(packed.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(fileName.length, 28);
+    central.writeUInt32LE(offset, 42);
+    parts.push(local, fileName, packed);
+    directory.push(central, fileName);
+    offset += local.length + fileName.length + packed.length;
+  }
+  const size = directory.reduce((n, b) => n + b.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(size, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, ...directory, end]);
+}
+
+test('a zip of data files is played over the default data set', async () => {
+  // Another palette, stored under a name of other letter case, and another
+  // background, deflated, both in a folder of the archive.
+  const palette = readFileSync(join(options.data, 'qvntut8.pal'));
+  const turned = Buffer.from(palette.map((_, i) => palette[i - (i % 3) + ((i % 3) + 1) % 3]));
+  const background = readFileSync(join(options.data, 'bkg.vga'));
+  const inverted = Buffer.from(background.map((b, i) => (i < 4 ? b : b ^ 0x11)));
+  const data = join(work, 'user-data');
+  cpSync(options.data, data, {recursive: true});
+  writeFileSync(join(data, 'qvntut8.pal'), turned);
+  writeFileSync(join(data, 'bkg.vga'), inverted);
+  const native = playNative('user-data', 'short', [], data);
+
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {
+    name: 'mine.zip', mimeType: 'application/zip',
+    buffer: zipArchive([
+      {name: 'mine/'},
+      {name: 'mine/QVNTUT8.PAL', data: turned},
+      {name: 'mine/bkg.vga', data: inverted, deflate: true},
+    ]),
+  });
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  assert.match((await page.evaluate(() => qvn.state())).status, /QVNTUT8\.PAL, bkg\.vga/);
+  const run = await play(page, readScript('short'), native);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a data file that ends early stops the program as natively, with its error number', async () => {
+  // The icy floor's picture cut short: the stop comes in the graphics phase,
+  // after the program has been suspended in its first key wait.
+  const data = join(work, 'short-data');
+  cpSync(options.data, data, {recursive: true});
+  const short = readFileSync(join(options.data, 'QVNTEX7.VGA')).subarray(0, 1000);
+  writeFileSync(join(data, 'QVNTEX7.VGA'), short);
+  let native;
+  try {
+    execFileSync(options.qvntool, ['play', '--headless'], {cwd: data, encoding: 'latin1', stdio: 'pipe'});
+    assert.fail('the native program played a cut texture');
+  } catch (error) {
+    native = error;
+  }
+  assert.equal(native.status, 100);
+
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {name: 'qvntex7.vga', mimeType: 'application/octet-stream', buffer: short});
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => qvn.exitCode !== null);
+  const state = await page.evaluate(() => qvn.state());
+  assert.equal(state.exitCode, 100);
+  assert.equal(state.mode, 3, 'back in text mode');
+  assert.equal(await page.evaluate(() => qvn.error), native.stderr);
+  assert.ok((await page.evaluate(() => qvn.screenText())).includes(native.stderr.trim()));
+  assert.deepEqual(problems, []);
+  await context.close();
+});
