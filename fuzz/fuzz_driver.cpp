@@ -269,13 +269,8 @@ bool ParseNumber(const char* text, unsigned long long& value) {
 int main(int argc, char** argv) {
   const std::string target = std::filesystem::path(argv[0]).filename().string();
   std::snprintf(crashPath, sizeof crashPath, "crash-%s", target.c_str());
-#ifdef QVN_FUZZ_ASAN
-  // The sanitizers keep reporting to the real standard error while a target
-  // silences it around a chatty call.
-  reportFd = dup(2);
-  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(reportFd)));
-#endif
-  qvn::fuzz::SetReportFd(reportFd);
+  LLVMFuzzerInitialize(&argc, &argv);
+  reportFd = qvn::fuzz::ReportFd();
 
   unsigned long long iterations = 0, seed = 1, maxSize = 1 << 16, timeout = timeoutSeconds;
   bool generate = false;

@@ -4,11 +4,23 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVN_FUZZ_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVN_FUZZ_SANITIZERS 1
+#endif
+#endif
+#ifdef QVN_FUZZ_SANITIZERS
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace qvn::fuzz {
 
@@ -32,7 +44,7 @@ struct Scratch {
 
 }  // namespace
 
-void SetReportFd(int fd) { reportFd = fd; }
+int ReportFd() { return reportFd; }
 
 void CountAccepted() { ++accepted; }
 long long AcceptedCount() { return accepted; }
@@ -81,3 +93,14 @@ QuietStderr::~QuietStderr() {
 }
 
 }  // namespace qvn::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fflush(stderr);
+  const int fd = dup(2);
+  if (fd < 0) return 0;
+  qvn::fuzz::reportFd = fd;
+#ifdef QVN_FUZZ_SANITIZERS
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+#endif
+  return 0;
+}

@@ -10,9 +10,10 @@
 
 namespace qvn::fuzz {
 
-// Where failure messages go (the driver keeps it pointing at the real
-// standard error while a target silences descriptor 2).
-void SetReportFd(int fd);
+// A copy of standard error made by LLVMFuzzerInitialize, where failed
+// properties, sanitizer reports and the replay driver's own messages go, so
+// that they stay visible while a QuietStderr silences descriptor 2.
+int ReportFd();
 
 // Prints "property failed: WHAT" and aborts, so that the engine keeps the input.
 [[noreturn]] void Fail(const std::string& what);
@@ -45,3 +46,7 @@ class QuietStderr {
 };
 
 }  // namespace qvn::fuzz
+
+// Every engine calls this once before the first input: libFuzzer does, and so
+// does the replay driver.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);

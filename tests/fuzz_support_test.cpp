@@ -1,0 +1,42 @@
+// The fuzz targets' failure reports stay visible while a target has silenced
+// standard error around a chatty call, under libFuzzer as under the replay
+// driver: both call LLVMFuzzerInitialize first, as done here.
+#include <gtest/gtest.h>
+
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVN_TEST_ASAN 1
+#endif
+#endif
+
+TEST(FuzzSupportDeathTest, PropertyFailureWhileStderrIsSilencedIsReported) {
+  EXPECT_DEATH(
+      {
+        LLVMFuzzerInitialize(nullptr, nullptr);
+        qvn::fuzz::QuietStderr quiet;
+        qvn::fuzz::Fail("reported while quiet");
+      },
+      "property failed: reported while quiet");
+}
+
+#ifdef QVN_TEST_ASAN
+TEST(FuzzSupportDeathTest, SanitizerReportWhileStderrIsSilencedIsShown) {
+  EXPECT_DEATH(
+      {
+        LLVMFuzzerInitialize(nullptr, nullptr);
+        qvn::fuzz::QuietStderr quiet;
+        volatile char* bytes = new char[4];
+        bytes[4] = 1;
+        delete[] bytes;
+      },
+      "heap-buffer-overflow");
+}
+#endif
+
+}  // namespace
