@@ -126,6 +126,14 @@ int main(int argc, char** argv) {
   WriteText(dir / "key_script/walk.keys", "# walk, turn, open, slide\n0 72\n3 200 75\n10 203 57 185\n12 23 151\n20 1\n");
   WriteText(dir / "key_script/edges.keys", "2147483647 255 0\n0\t1 # trailing words\n\n  5   42  \r\n7 224 72 224 200");
 
+  // Command lines: the arguments separated by NUL bytes.
+  using namespace std::string_literals;
+  WriteText(dir / "command_line/paced.args", "--fps\0" "35\0-nofloor\0extra"s);
+  WriteText(dir / "command_line/data.args", "--data\0.\0--version\0--help"s);
+  WriteText(dir / "command_line/ended.args", "--fps\0max\0--\0--fps\0-nofloor"s);
+  WriteText(dir / "command_line/play.args", "--headless\0--demo\0k.keys\0--trace\0t\0--fps\0display\0--\0-nofloor"s);
+  WriteText(dir / "command_line/bad.args", "--fps\0" "1001\0--data"s);
+
   WriteText(dir / "level_text/furnished.txt", tool::LevelToText(Furnished()));
   WriteText(dir / "level_text/odd.txt", tool::LevelToText(Odd()));
 

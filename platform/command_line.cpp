@@ -4,6 +4,24 @@
 
 namespace qvn {
 
+std::string Escaped(std::string_view argument) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0xF];
+    }
+  }
+  return shown;
+}
+
+std::string Quoted(std::string_view argument) { return "'" + Escaped(argument) + "'"; }
+
 FramePace ParseFramePace(std::string_view text) {
   if (text == "max") return {FramePace::Mode::Unpaced, DefaultFrameRate};
   if (text == "display") return {FramePace::Mode::Display, DefaultFrameRate};
@@ -11,7 +29,7 @@ FramePace ParseFramePace(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
   if (error != std::errc() || end != text.data() + text.size() || rate < 1 || rate > MaxFrameRate)
     throw OptionError{"--fps takes a number from 1 to " + std::to_string(MaxFrameRate) +
-                      ", max or display, not '" + std::string(text) + "'"};
+                      ", max or display, not " + Quoted(text)};
   return {FramePace::Mode::Rate, rate};
 }
 
@@ -27,7 +45,7 @@ bool TakePlatformOption(const std::vector<std::string>& args, size_t& i, Platfor
     const std::string& dir = value("a directory");
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
-      throw OptionError{"--data " + dir + ": no such directory"};
+      throw OptionError{"--data " + Escaped(dir) + ": no such directory"};
     options.dataDirectory = dir;
   } else if (a == "--help") {
     options.help = true;
@@ -50,7 +68,7 @@ std::vector<std::string> SplitCommandLine(const std::vector<std::string>& args,
     }
     if (a.rfind("--", 0) != 0) engine.push_back(a);
     else if (!TakePlatformOption(args, i, options))
-      throw OptionError{"unknown option '" + a + "'"};
+      throw OptionError{"unknown option " + Quoted(a)};
   }
   return engine;
 }

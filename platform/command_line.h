@@ -35,6 +35,12 @@ bool TakePlatformOption(const std::vector<std::string>& args, size_t& i, Platfor
 std::vector<std::string> SplitCommandLine(const std::vector<std::string>& args,
                                           PlatformOptions& options);
 
+// An argument as a message shows it: every byte that is not printable ASCII
+// as \xHH, so that a message stays one line whatever was typed; Quoted puts
+// it in single quotes too.
+std::string Escaped(std::string_view argument);
+std::string Quoted(std::string_view argument);
+
 // "70", "max" or "display"; throws OptionError for anything else.
 FramePace ParseFramePace(std::string_view text);
 

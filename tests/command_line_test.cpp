@@ -66,6 +66,10 @@ TEST(PlatformOptions, BadOptionsAreOneLineErrors) {
       {{"--data"}, "--data needs a directory"},
       {{"--data", "/no/such/dir"}, "--data /no/such/dir: no such directory"},
       {{"-nofloor", "--bogus"}, "unknown option '--bogus'"},
+      // What cannot be shown as it is comes as \xHH, so the line stays one.
+      {{"--ver\r\nsion\x1b"}, "unknown option '--ver\\x0d\\x0asion\\x1b'"},
+      {{"--fps", "7\n"}, "not '7\\x0a'"},
+      {{"--data", "/no/such\ndir"}, "--data /no/such\\x0adir: no such directory"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

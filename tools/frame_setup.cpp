@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "control/player.h"
+#include "platform/command_line.h"
 #include "shell/engine_setup.h"
 #include "tools/commands.h"
 #include "world/texture_slots.h"
@@ -15,14 +16,14 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
   auto [p, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || p != end || text.empty() || value < low || value > high)
     throw UsageError{what + " must be a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
+                     std::to_string(high) + ", not " + Quoted(text)};
   return value;
 }
 
 Pose ParsePose(const std::string& text) {
   const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
   if (a == std::string::npos || b == std::string::npos)
-    throw UsageError{"--at needs X,Y,ANGLE, not '" + text + "'"};
+    throw UsageError{"--at needs X,Y,ANGLE, not " + Quoted(text)};
   // A viewpoint inside the map, world units; an angle of the turn, 0..1302.
   return Pose{static_cast<int16_t>(ParseNumber(text.substr(0, a), 0, 6399, "X")),
               static_cast<int16_t>(ParseNumber(text.substr(a + 1, b - a - 1), 0, 6399, "Y")),

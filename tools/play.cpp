@@ -4,54 +4,18 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/command_line.h"
 #include "platform/headless.h"
 #include "platform/install_location.h"
 #include "shell/driver.h"
 #include "shell/program_usage.h"
 #include "tools/commands.h"
+#include "tools/play_options.h"
 #include "tools/trace.h"
 #include "tools/window_factory.h"
 
 namespace qvn::tool {
 
 WindowFactory MakeWindow = nullptr;
-
-namespace {
-
-struct PlayOptions {
-  bool headless = false;
-  std::string demo, record, dump, trace;
-  PlatformOptions platform;
-  Args programArgs;
-};
-
-PlayOptions ParsePlayOptions(const Args& args) {
-  PlayOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) { into = OptionValue(args, i); };
-    bool platformOption = false;
-    try {
-      platformOption = TakePlatformOption(args, i, o.platform);
-    } catch (const OptionError& e) {
-      throw UsageError{e.message};
-    }
-    if (platformOption) continue;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--demo") value(o.demo);
-    else if (a == "--record") value(o.record);
-    else if (a == "--dump") value(o.dump);
-    else if (a == "--trace") value(o.trace);
-    else if (a == "--") {
-      o.programArgs.assign(args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    } else throw UsageError{"unknown option '" + a + "'"};
-  }
-  return o;
-}
-
-}  // namespace
 
 int Play(const Args& args) {
   PlayOptions o = ParsePlayOptions(args);
