@@ -1,8 +1,8 @@
-#include "tools/pixel_font.h"
+#include "platform/pixel_font.h"
 
 #include <cctype>
 
-namespace qvn::art {
+namespace qvn {
 
 namespace {
 
@@ -90,4 +90,4 @@ int TextWidth(std::string_view text, int scale, int gap) {
   return static_cast<int>(text.size()) * (GlyphWidth * scale + gap) - gap;
 }
 
-}  // namespace qvn::art
+}  // namespace qvn
