@@ -17,6 +17,6 @@ DoorAxes DoorAxesOf(const LevelMapRecord& level, int x, int y);
 // The part slid open of a door along x is always at its low-x end. Of one
 // along y in column `cellX`, it is at the low-y end seen from lower x and at
 // the high-y end seen from higher x (`viewerX` in world units).
-inline bool DoorOpensAtHighY(int cellX, int viewerX) { return viewerX > 64 * cellX - 32; }
+inline bool DoorOpensAtHighY(int cellX, int viewerX) { return viewerX > CellUnits * cellX - CellUnits / 2; }
 
 }  // namespace qvn
