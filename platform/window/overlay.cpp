@@ -51,38 +51,42 @@ class Pen {
   // The part of the line inside the clip; its far end is cut first, so that
   // a ray thousands of pixels long costs only the pixels shown.
   void Line(int x0, int y0, int x1, int y1, uint32_t pixel) const {
-    if (!ClipEnd(x0, y0, x1, y1)) return;
+    if (ClipEnd(x0, y0, x1, y1)) LineInside(x0, y0, x1, y1, pixel);
+  }
+  // A line already cut to the clip.
+  void LineInside(int x0, int y0, int x1, int y1, uint32_t pixel) const {
     ForEachLinePixel(x0, y0, x1, y1, [&](int x, int y) { Put(x, y, pixel); });
   }
   void Text(int x, int y, int scale, const std::string& text, uint32_t pixel) const {
     ForEachLitPixel(text, x, y, scale, (GlyphWidth + 1) * scale,
                     [&](int px, int py) { Fill({px, py, scale, scale}, pixel); });
   }
+  // Moves (x1, y1) back along the line to the clip's edge, for a line that
+  // starts inside it; false when (x0, y0) is outside.
+  bool ClipEnd(int x0, int y0, int& x1, int& y1) const;
 
  private:
   uint32_t* Row(int y) const {
     return reinterpret_cast<uint32_t*>(p_.pixels + static_cast<ptrdiff_t>(y) * p_.pitch);
   }
-  // Moves (x1, y1) back along the line to the clip's edge, for a line that
-  // starts inside it; false when (x0, y0) is outside.
-  bool ClipEnd(int x0, int y0, int& x1, int& y1) const {
-    if (!clip_.Contains(x0, y0)) return false;
-    double t = 1.0;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double left = clip_.x, right = clip_.x + clip_.w - 1;
-    const double top = clip_.y, bottom = clip_.y + clip_.h - 1;
-    if (dx > 0) t = std::min(t, (right - x0) / dx);
-    if (dx < 0) t = std::min(t, (left - x0) / dx);
-    if (dy > 0) t = std::min(t, (bottom - y0) / dy);
-    if (dy < 0) t = std::min(t, (top - y0) / dy);
-    x1 = x0 + static_cast<int>(std::floor(dx * t + 0.5));
-    y1 = y0 + static_cast<int>(std::floor(dy * t + 0.5));
-    return true;
-  }
-
   PixelPicture p_;
   OverlayRect clip_;
 };
+
+bool Pen::ClipEnd(int x0, int y0, int& x1, int& y1) const {
+  if (!clip_.Contains(x0, y0)) return false;
+  double t = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double left = clip_.x, right = clip_.x + clip_.w - 1;
+  const double top = clip_.y, bottom = clip_.y + clip_.h - 1;
+  if (dx > 0) t = std::min(t, (right - x0) / dx);
+  if (dx < 0) t = std::min(t, (left - x0) / dx);
+  if (dy > 0) t = std::min(t, (bottom - y0) / dy);
+  if (dy < 0) t = std::min(t, (top - y0) / dy);
+  x1 = x0 + static_cast<int>(std::floor(dx * t + 0.5));
+  y1 = y0 + static_cast<int>(std::floor(dy * t + 0.5));
+  return true;
+}
 
 // The map's pixels of world coordinates: the player at the middle of the
 // map, one cell `cellPixels` across.
@@ -157,12 +161,15 @@ std::string OverlayLineText(const OverlayView* v, std::optional<double> rate, Fr
 void DrawOverlayMap(PixelPicture picture, const OverlayLayout& layout, const OverlayView& v,
                     const uint32_t* inks) {
   const Pen frame(picture, layout.map);
-  frame.Fill(layout.map, inks[InkBorder]);
+  const OverlayRect& r = layout.map;
   const int border = std::max(1, layout.cellPixels / 5);
-  const OverlayRect inner{layout.map.x + border, layout.map.y + border, layout.map.w - 2 * border,
-                          layout.map.h - 2 * border};
+  frame.Fill({r.x, r.y, r.w, border}, inks[InkBorder]);
+  frame.Fill({r.x, r.y + r.h - border, r.w, border}, inks[InkBorder]);
+  frame.Fill({r.x, r.y, border, r.h}, inks[InkBorder]);
+  frame.Fill({r.x + r.w - border, r.y, border, r.h}, inks[InkBorder]);
+  // The cells cover the inside whole: the view describes more than it shows.
+  const OverlayRect inner{r.x + border, r.y + border, r.w - 2 * border, r.h - 2 * border};
   const Pen pen(picture, inner);
-  pen.Fill(inner, inks[InkOutside]);
   const int cp = layout.cellPixels;
   const int units = std::max(1, v.unitsPerCell);
   const MapScale m{inner.x + inner.w / 2, inner.y + inner.h / 2, cp, units, v.x, v.y};
@@ -193,9 +200,15 @@ void DrawOverlayMap(PixelPicture picture, const OverlayLayout& layout, const Ove
   // them end where they met a wall.
   spoke(v.coneFirst, 2 * OverlayMapCells * cp, InkCone);
   spoke(v.coneLast, 2 * OverlayMapCells * cp, InkCone);
+  // Neighbouring rays mostly end at one pixel of the map, and then are one
+  // line: each is drawn once.
+  int lastX = px, lastY = py, lastSide = -1;
   for (int r = 0; r < v.rayCount && r < OverlayView::MaxRays; ++r) {
     const OverlayRay& ray = v.rays[r];
-    pen.Line(px, py, m.PixelX(ray.x), m.PixelY(ray.y), inks[ray.side == 1 ? InkRayX : InkRayY]);
+    int x = m.PixelX(ray.x), y = m.PixelY(ray.y);
+    if (!pen.ClipEnd(px, py, x, y) || (x == lastX && y == lastY && ray.side == lastSide)) continue;
+    pen.LineInside(px, py, x, y, inks[ray.side == 1 ? InkRayX : InkRayY]);
+    lastX = x, lastY = y, lastSide = ray.side;
   }
   // The doors over the rays, so that a door's slide shows where rays pass it.
   for (int row = 0; row < OverlayView::Span; ++row)
