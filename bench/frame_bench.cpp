@@ -139,13 +139,19 @@ void BM_WholeFrame(benchmark::State& state) {
 // What the window's overlay adds to a presentation while it shows: the
 // engine's state described, and the map and the line drawn over a 960 x 720
 // picture (the default window).
-void BM_DescribeFrameForOverlay(benchmark::State& state) {
+// The player at the pose and its view cast, as at a presentation.
+const Pose& StandAt(int pose) {
   TheEngine();
-  const Pose p = Poses[state.range(0)];
+  const Pose& p = Poses[pose];
   PlayerX = static_cast<uint16_t>(p.x);
   PlayerY = static_cast<uint16_t>(p.y);
   PlayerAngle = p.angle;
   CastView(p.x, p.y, p.angle);
+  return p;
+}
+
+void BM_DescribeFrameForOverlay(benchmark::State& state) {
+  const Pose& p = StandAt(static_cast<int>(state.range(0)));
   OverlayView view;
   for (auto _ : state) {
     DescribeFrameForOverlay(view);
@@ -155,12 +161,7 @@ void BM_DescribeFrameForOverlay(benchmark::State& state) {
 }
 
 void BM_DrawOverlay(benchmark::State& state) {
-  TheEngine();
-  const Pose p = Poses[state.range(0)];
-  PlayerX = static_cast<uint16_t>(p.x);
-  PlayerY = static_cast<uint16_t>(p.y);
-  PlayerAngle = p.angle;
-  CastView(p.x, p.y, p.angle);
+  const Pose& p = StandAt(static_cast<int>(state.range(0)));
   OverlayView view;
   DescribeFrameForOverlay(view);
   std::vector<uint32_t> pixels(960 * 720);
