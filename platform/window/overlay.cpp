@@ -39,7 +39,6 @@ class Pen {
  public:
   Pen(PixelPicture picture, const OverlayRect& clip)
       : p_(picture), clip_(Intersect(clip, {0, 0, picture.width, picture.height})) {}
-  const OverlayRect& Clip() const { return clip_; }
 
   void Put(int x, int y, uint32_t pixel) const {
     if (clip_.Contains(x, y)) Row(y)[x] = pixel;
