@@ -81,7 +81,7 @@ class WindowOverlay {
   void ToggleLine();
   bool Shown() const { return map_ || line_; }
 
-  // Once per presentation before the picture is drawn, only while shown:
+  // Once per presentation before the overlay is drawn, only while shown:
   // asks `source` (when there is one) for the engine's state and counts the
   // presentation, made at `now`, toward the rate.
   void Prepare(OverlayFill source, int64_t now);

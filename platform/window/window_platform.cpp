@@ -176,7 +176,6 @@ void WindowPlatform::CloseWindow() {
 
 void WindowPlatform::Show() {
   if (!window_) return;
-  if (overlay_.Shown()) overlay_.Prepare(OverlaySource(), MonotonicNow());
   const bool drawn = renderer_ ? DrawToTexture() : DrawToSurface();
   // A frame that could not be drawn still takes its time, or play would race.
   AwaitDeadline();
@@ -283,6 +282,9 @@ bool WindowPlatform::DrawToTexture() {
 void WindowPlatform::DrawOverlay(uint8_t* picture, int pitch, const PictureLayout& layout,
                                  uint32_t pixelFormat) {
   if (!overlay_.Shown()) return;
+  // Once per presentation, only while something is shown: the engine's state
+  // as it is while this frame is presented, and the frame counted for the rate.
+  overlay_.Prepare(OverlaySource(), MonotonicNow());
   if (pixelFormat != overlayInksFormat_) {
     SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
     if (!format) return;
