@@ -114,7 +114,9 @@ TEST(OverlayLayout, MapInTheTopRightCornerAndLineAlongTheBottomInsideThePicture)
       EXPECT_LE(r.y + r.h, h);
     }
     // Where the picture is large enough for both, they do not overlap.
-    if (w >= 320) EXPECT_LE(k.map.y + k.map.h, k.line.y);
+    if (w >= 320) {
+      EXPECT_LE(k.map.y + k.map.h, k.line.y);
+    }
   }
 }
 
