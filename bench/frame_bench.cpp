@@ -25,6 +25,13 @@
 #include "world/level.h"
 #include "world/pictures.h"
 
+#ifdef QVN_HAVE_WINDOW
+#include "control/player.h"
+#include "platform/overlay_view.h"
+#include "platform/window/overlay.h"
+#include "shell/overlay_source.h"
+#endif
+
 namespace {
 
 using namespace qvn;
@@ -127,6 +134,51 @@ void BM_WholeFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   DepthCounter(state, p);
 }
+
+#ifdef QVN_HAVE_WINDOW
+// What the window's overlay adds to a presentation while it shows: the
+// engine's state described, and the map and the line drawn over a 960 x 720
+// picture (the default window).
+// The player at the pose and its view cast, as at a presentation.
+const Pose& StandAt(int pose) {
+  TheEngine();
+  const Pose& p = Poses[pose];
+  PlayerX = static_cast<uint16_t>(p.x);
+  PlayerY = static_cast<uint16_t>(p.y);
+  PlayerAngle = p.angle;
+  CastView(p.x, p.y, p.angle);
+  return p;
+}
+
+void BM_DescribeFrameForOverlay(benchmark::State& state) {
+  const Pose& p = StandAt(static_cast<int>(state.range(0)));
+  OverlayView view;
+  for (auto _ : state) {
+    DescribeFrameForOverlay(view);
+    benchmark::DoNotOptimize(view);
+  }
+  DepthCounter(state, p);
+}
+
+void BM_DrawOverlay(benchmark::State& state) {
+  const Pose& p = StandAt(static_cast<int>(state.range(0)));
+  OverlayView view;
+  DescribeFrameForOverlay(view);
+  std::vector<uint32_t> pixels(960 * 720);
+  const PixelPicture picture{reinterpret_cast<uint8_t*>(pixels.data()), 960 * 4, 960, 720};
+  const OverlayLayout layout = LayOutOverlay(960, 720);
+  const std::string line = OverlayLineText(&view, 70.0, {});
+  for (auto _ : state) {
+    DrawOverlayMap(picture, layout, view, OverlayInkColors.data());
+    DrawOverlayLine(picture, layout, line, OverlayInkColors.data());
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  DepthCounter(state, p);
+}
+
+BENCHMARK(BM_DescribeFrameForOverlay)->DenseRange(0, 2);
+BENCHMARK(BM_DrawOverlay)->DenseRange(0, 2);
+#endif
 
 BENCHMARK(BM_CastView)->DenseRange(0, 2);
 BENCHMARK(BM_DrawFloorCeiling)->DenseRange(0, 2);

@@ -46,6 +46,10 @@ inline constexpr int ExitInterrupted = 130;
 // Called once for every scan-code byte while installed.
 using KeyHandler = void (*)(uint8_t scanCode);
 
+struct OverlayView;
+// Fills in what an overlay over the picture shows of the engine's state.
+using OverlayFill = void (*)(OverlayView& view);
+
 struct DacColor {
   uint8_t red, green, blue;  // 6-bit levels, 0..63
 };
@@ -81,6 +85,11 @@ class Platform {
   FramePace Pace() const { return pace_; }
   // Where and how frames are shown, for benchmarks' reports; empty headless.
   virtual std::string PresentationInfo() const { return {}; }
+  // Where a backend that can show the engine's state over the picture (the
+  // window's overlay) takes it from; asked only while something is shown,
+  // never by the headless backend. Without one the overlay has nothing to show.
+  void SetOverlaySource(OverlayFill source) { overlaySource_ = source; }
+  OverlayFill OverlaySource() const { return overlaySource_; }
 
   // --- Colour registers, as the write-index and data ports behave: writing
   // the index resets the red/green/blue sequence; every third data write
@@ -179,6 +188,7 @@ class Platform {
   int dacComponent_ = 0;
   uint32_t dacWrites_ = 0;
   FramePace pace_;
+  OverlayFill overlaySource_ = nullptr;
   std::atomic<KeyHandler> handler_;
   std::atomic<int> queuedKeys_{0};
   uint32_t presentedFrames_ = 0;

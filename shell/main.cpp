@@ -7,6 +7,7 @@
 #include "platform/install_location.h"
 #include "platform/window.h"
 #include "shell/driver.h"
+#include "shell/overlay_source.h"
 #include "shell/program_usage.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qvn::Platform> platform = qvn::MakeWindowPlatform();
   platform->SetArguments(engineArgs);
   platform->SetFramePace(options.pace);
+  platform->SetOverlaySource(&qvn::DescribeFrameForOverlay);
   platform->SetDataDirectory(qvn::ChooseDataDirectory(options, qvn::ExecutableDirectory()));
   qvn::InstallPlatform(platform.get());
   const int code = qvn::RunProgram();

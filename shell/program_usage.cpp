@@ -20,7 +20,9 @@ std::string KeysHelp() {
          "  Space          open the door ahead\n"
          "  I              toggle the icy floor\n"
          "  Esc            end play and show the statistics\n"
-         "  Alt+Enter      switch between window and fullscreen\n";
+         "  Alt+Enter      switch between window and fullscreen\n"
+         "  Tab            show or hide a map of this frame's rays from above\n"
+         "  F3             show or hide a line with the pose, the frame rate and the pace\n";
 }
 
 std::string ProgramHelp() {

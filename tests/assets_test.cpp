@@ -7,13 +7,13 @@
 #include <deque>
 #include <set>
 
+#include "platform/pixel_font.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/art.h"
 #include "tools/assets.h"
 #include "tools/level_text.h"
 #include "tools/picture_file.h"
-#include "tools/pixel_font.h"
 
 namespace qvn {
 namespace {
@@ -142,16 +142,16 @@ TEST(Assets, FontHasADistinctGlyphForEveryCharacterItShows) {
   const std::string shown = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-/.,:!'()+=<>^_";
   std::set<std::vector<uint8_t>> glyphs;
   std::vector<uint8_t> missing;
-  for (int r = 0; r < art::GlyphHeight; ++r) missing.push_back(art::GlyphRow('\x01', r));
+  for (int r = 0; r < GlyphHeight; ++r) missing.push_back(GlyphRow('\x01', r));
   for (char c : shown) {
     std::vector<uint8_t> rows;
-    for (int r = 0; r < art::GlyphHeight; ++r) rows.push_back(art::GlyphRow(c, r));
+    for (int r = 0; r < GlyphHeight; ++r) rows.push_back(GlyphRow(c, r));
     EXPECT_NE(rows, missing) << c;
     EXPECT_TRUE(glyphs.insert(rows).second) << c << " looks like another glyph";
   }
-  for (int r = 0; r < art::GlyphHeight; ++r) EXPECT_EQ(art::GlyphRow(' ', r), 0);
-  EXPECT_EQ(art::TextWidth("AB"), 11);
-  EXPECT_EQ(art::TextWidth("QVN", 2, 1), 32);
+  for (int r = 0; r < GlyphHeight; ++r) EXPECT_EQ(GlyphRow(' ', r), 0);
+  EXPECT_EQ(TextWidth("AB"), 11);
+  EXPECT_EQ(TextWidth("QVN", 2, 1), 32);
 }
 
 TEST(DefaultLevel, IsClosedStartsEmptyAndUsesEveryWallCode) {

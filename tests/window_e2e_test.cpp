@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -27,6 +29,9 @@
 #endif
 
 #include "platform/key_script.h"
+#include "platform/window/overlay.h"
+#include "tests/support/maze.h"
+#include "tests/support/play_run.h"
 #include "tests/support/test_data.h"
 
 namespace qvn::test {
@@ -181,9 +186,13 @@ std::optional<Image> ParsePpm(const std::string& data) {
   return image;
 }
 
-// Where the 320 x 200 screen should appear in a window: the 4:3 picture.
+// Where the 320 x 200 screen should appear in a window (the 4:3 picture),
+// or a part of the window.
 struct Placement {
   int x, y, width, height;
+  bool Contains(int px, int py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
 };
 
 struct Comparison {
@@ -195,11 +204,14 @@ struct Comparison {
 // colour register; the centres are clear of the smoothing between pixels.
 // Where the picture is a whole multiple of the screen's width, every window
 // column of a pixel must show it unblended: the enlargement is sharp.
-// Outside the picture the window must be black.
+// Outside the picture the window must be black. Window pixels inside any of
+// `skipped` are not compared.
 Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Placement at,
-                   int tolerance) {
+                   int tolerance, const std::vector<Placement>& skipped = {}) {
   Comparison c;
   auto mismatch = [&](int sx, int sy, const uint8_t* got, const int want[3]) {
+    for (const Placement& s : skipped)
+      if (s.Contains(sx, sy)) return;
     for (int ch = 0; ch < 3; ++ch)
       if (std::abs(got[ch] - want[ch]) > tolerance) {
         if (c.mismatches++ == 0) {
@@ -306,15 +318,22 @@ class WindowRun : public ::testing::Test {
     return false;
   }
 
-  // Screenshots until one shows `frame` at `at`, for up to 5 s; the last comparison.
+  // Screenshots until one shows `frame` at `at`, for up to 5 s; the last
+  // comparison. Window pixels inside `skipped` are not compared, and the
+  // screenshot must also pass `also` (which says why not) when one is given.
   Comparison AwaitPicture(const std::string& id, const Bytes& frame, const Bytes& dac, Placement at,
-                          int windowWidth, int windowHeight) {
+                          int windowWidth, int windowHeight, const std::vector<Placement>& skipped = {},
+                          const std::function<std::string(const Image&)>& also = {}) {
     Comparison last{1, "no screenshot of the window size"};
     const auto end = Clock::now() + 5s;
     while (Clock::now() < end) {
       std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
       if (shot && shot->width == windowWidth && shot->height == windowHeight) {
-        last = Compare(*shot, frame, dac, at, ColourTolerance);
+        last = Compare(*shot, frame, dac, at, ColourTolerance, skipped);
+        if (last.mismatches == 0 && also) {
+          const std::string why = also(*shot);
+          if (!why.empty()) last = Comparison{1, why};
+        }
         if (last.mismatches == 0) break;
       }
       std::this_thread::sleep_for(100ms);
@@ -431,6 +450,148 @@ TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFra
   EXPECT_FALSE(windowTrace.empty());
   EXPECT_TRUE(windowTrace == ReadText(data_ / "headless-trace.txt"))
       << "the headless replay took another course";
+}
+
+// Whether every pixel of the outermost ring of `r` shows `argb`; why not, or empty.
+std::string RingShows(const Image& shot, Placement r, uint32_t argb) {
+  const int want[3] = {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (y != r.y && y != r.y + r.height - 1 && x != r.x && x != r.x + r.width - 1) continue;
+      const uint8_t* got = shot.At(x, y);
+      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])
+        return "the overlay's edge at (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+               std::to_string(got[0]) + "," + std::to_string(got[1]) + "," + std::to_string(got[2]);
+    }
+  return {};
+}
+
+// The overlay's two rectangles in the default window, whose picture fills it.
+struct OverlayPlaces {
+  Placement map, line;
+};
+OverlayPlaces DefaultWindowOverlay() {
+  const OverlayLayout l = LayOutOverlay(960, 720);
+  return {{l.map.x, l.map.y, l.map.w, l.map.h}, {l.line.x, l.line.y, l.line.w, l.line.h}};
+}
+
+// Both ways of presenting: the window's surface, and a renderer in step with the display.
+TEST_F(WindowRun, OverlayChangesTheScreenOnlyInItsRectanglesAndLeavesTheExactFrameWhenOff) {
+  const OverlayPlaces overlay = DefaultWindowOverlay();
+  const std::vector<std::vector<std::string>> ways = {{}, {"--fps", "display"}};
+  for (size_t way = 0; way < ways.size(); ++way) {
+    SCOPED_TRACE(ways[way].empty() ? "the window's surface" : "a renderer");
+    const std::filesystem::path dump = data_ / ("dump" + std::to_string(way));
+    const std::filesystem::path keys = data_ / ("keys" + std::to_string(way) + ".txt");
+    std::vector<std::string> argv = {QVNTOOL_PATH, "play", "--dump", dump.string(), "--record",
+                                     keys.string()};
+    argv.insert(argv.end(), ways[way].begin(), ways[way].end());
+    auto program = Start(argv);
+    const std::string id = FindWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+    ASSERT_TRUE(AwaitDumpedFrames(dump, 1)) << Errors();
+    const Bytes dac = ReadBytes(dump / "palette.dac");
+    const Bytes frame = ReadBytes(dump / "000001.raw");
+    ASSERT_EQ(dac.size(), 768u);
+    ASSERT_EQ(frame.size(), static_cast<size_t>(VideoMemorySize));
+    const Placement picture{0, 0, 960, 720};
+    Comparison before = AwaitPicture(id, frame, dac, picture, 960, 720);
+    ASSERT_EQ(before.mismatches, 0) << before.first;
+
+    // Tab shows the map, F3 the line: each fills its rectangle to the edge,
+    // and the rest of the window is the frame as before.
+    Tool("xdotool windowfocus --sync " + id + " key Tab key F3");
+    Comparison on = AwaitPicture(id, frame, dac, picture, 960, 720, {overlay.map, overlay.line},
+                                 [&](const Image& shot) {
+                                   std::string why = RingShows(shot, overlay.map, OverlayInkColors[InkBorder]);
+                                   return why.empty() ? RingShows(shot, overlay.line, OverlayInkColors[InkPanel]) : why;
+                                 });
+    EXPECT_EQ(on.mismatches, 0) << on.first;
+
+    // Off again, nothing of it is left.
+    Tool("xdotool key Tab key F3");
+    Comparison off = AwaitPicture(id, frame, dac, picture, 960, 720);
+    EXPECT_EQ(off.mismatches, 0) << off.first;
+
+    Tool("xdotool key Escape");
+    ASSERT_EQ(program->Finish(10s), 0) << Errors();
+    const int frames = FramesRendered(Output());
+    ASSERT_GT(frames, 0) << Output();
+    char last[16];
+    std::snprintf(last, sizeof last, "%06d.raw", frames);
+    EXPECT_EQ(ReadBytes(dump / last), frame) << "the overlay changed a frame";
+    // The program saw Esc and nothing of Tab or F3.
+    const KeyScript recorded = LoadKeyScript(keys);
+    ASSERT_FALSE(recorded.events.empty());
+    EXPECT_TRUE(std::all_of(recorded.events.begin(), recorded.events.end(),
+                            [](const KeyEvent& e) { return e.code == 0x01 || e.code == 0x81; }))
+        << FormatKeyScript(recorded);
+  }
+}
+
+// Played with the overlay on while a door slides, the run leaves the same
+// frames, trace, recording and frame count as its replay without a window.
+TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
+  LevelMapRecord level = ShowcaseLevel();
+  Cell(level, 7, 5) = CellDoor;  // within reach of the start
+  WriteDataSet(data_.path(), level);
+  const std::filesystem::path dump = data_ / "dump", replayDump = data_ / "replay-dump";
+  auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string(), "--trace",
+                        (data_ / "window-trace.txt").string(), "--dump", dump.string()});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  const OverlayPlaces overlay = DefaultWindowOverlay();
+  Tool("xdotool windowfocus --sync " + id + " key Tab key F3");
+  std::string shown = "no screenshot";
+  for (const auto end = Clock::now() + 5s; !shown.empty() && Clock::now() < end;) {
+    std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
+    if (shot && shot->width == 960 && shot->height == 720)
+      shown = RingShows(*shot, overlay.map, OverlayInkColors[InkBorder]);
+    if (!shown.empty()) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(shown, "") << "the overlay did not show";
+  // The door opens while the player walks toward it and turns.
+  Tool("xdotool key space keydown Up");
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 20)) << Errors();
+  Tool("xdotool keyup Up keydown Left");
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 10)) << Errors();
+  Tool("xdotool keyup Left key F3");
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 5)) << Errors();
+  Tool("xdotool key Escape");
+  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  const int frames = FramesRendered(Output());
+  ASSERT_GT(frames, 0) << Output();
+
+  Process replay({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
+                  "--record", (data_ / "replay-keys.txt").string(), "--trace",
+                  (data_ / "replay-trace.txt").string(), "--dump", replayDump.string()},
+                 data_.path(), std::nullopt, data_ / "replay-out.txt", data_ / "replay-err.txt");
+  ASSERT_EQ(replay.Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
+  EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
+
+  const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
+  const auto overlayKey = [](const KeyEvent& e) {
+    return e.code == 0x0F || e.code == 0x8F || e.code == 0x3D || e.code == 0xBD;  // Tab, F3
+  };
+  EXPECT_TRUE(std::none_of(keys.events.begin(), keys.events.end(), overlayKey)) << FormatKeyScript(keys);
+  EXPECT_EQ(ReadText(data_ / "replay-keys.txt"), ReadText(data_ / "keys.txt"));
+
+  const std::string trace = ReadText(data_ / "window-trace.txt");
+  EXPECT_TRUE(trace == ReadText(data_ / "replay-trace.txt")) << "the replay took another course";
+  bool doorMoved = false;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);)
+    doorMoved = doorMoved || ParseTraceRow(line).doorCount > 0;
+  EXPECT_TRUE(doorMoved) << "no door moved while the overlay showed";
+
+  ASSERT_EQ(DumpedFrames(dump), frames);
+  ASSERT_EQ(DumpedFrames(replayDump), frames);
+  for (int n = 1; n <= frames; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.raw", n);
+    ASSERT_TRUE(ReadBytes(dump / name) == ReadBytes(replayDump / name)) << "frame " << n << " differs";
+  }
+  EXPECT_TRUE(ReadBytes(dump / "palette.dac") == ReadBytes(replayDump / "palette.dac"));
 }
 
 #ifdef QVN_HAVE_X11

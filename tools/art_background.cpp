@@ -2,9 +2,9 @@
 // with the title and the controls.
 #include <string_view>
 
+#include "platform/pixel_font.h"
 #include "platform/platform.h"
 #include "tools/art_noise.h"
-#include "tools/pixel_font.h"
 
 namespace qvn::art {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "platform/pixel_font.h"
 #include "tools/grid_art.h"
-#include "tools/pixel_font.h"
 #include "world/framebuffer.h"
 
 namespace qvn::tool {
@@ -75,7 +75,7 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
       // A door held open has an empty cell and still its record.
       if (code == CellDoor || door) {
         DoorLook look{r.slots[DoorTextureSlot].colour, DoorOpenColour, door ? door->Slide : uint8_t(0),
-                      r.pose.x > 64 * x - 32};
+                      DoorOpensAtHighY(x, r.pose.x)};
         PaintDoor(image, cell, DoorAxesOf(r.level, x, y), look);
       }
     }
@@ -138,7 +138,7 @@ void DrawFramePanel(RgbImage& image, const FrameRecord& r, const ExplainLayout& 
       lines.push_back("T" + std::to_string(hit.TexColumn));
     }
     for (size_t i = 0; i < lines.size(); ++i)
-      DrawText(image, middle - art::TextWidth(lines[i]) / 2, top + static_cast<int>(i) * TextLineHeight,
+      DrawText(image, middle - TextWidth(lines[i]) / 2, top + static_cast<int>(i) * TextLineHeight,
                lines[i], PictureInk);
   }
 }

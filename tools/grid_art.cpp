@@ -4,23 +4,6 @@
 
 namespace qvn::tool {
 
-namespace {
-
-bool Solid(const LevelMapRecord& level, int x, int y) {
-  if (!InGrid(static_cast<unsigned>(x), static_cast<unsigned>(y))) return true;
-  const uint8_t code = level.Cells[x - 1][y - 1];
-  return code != CellEmpty && code != CellDoor;
-}
-
-}  // namespace
-
-DoorAxes DoorAxesOf(const LevelMapRecord& level, int x, int y) {
-  const bool wallsLeftRight = Solid(level, x - 1, y) && Solid(level, x + 1, y);
-  const bool wallsAboveBelow = Solid(level, x, y - 1) && Solid(level, x, y + 1);
-  if (wallsLeftRight != wallsAboveBelow) return DoorAxes{wallsLeftRight, wallsAboveBelow};
-  return DoorAxes{true, true};
-}
-
 void PaintWall(RgbImage& image, const Rect& cell, Rgb colour, bool fallback) {
   FillRect(image, cell, colour);
   if (fallback) Hatch(image, cell, Rgb{0, 0, 0}, 3);

@@ -7,6 +7,7 @@
 #include "platform/headless.h"
 #include "platform/install_location.h"
 #include "shell/driver.h"
+#include "shell/overlay_source.h"
 #include "shell/program_usage.h"
 #include "tools/commands.h"
 #include "tools/play_options.h"
@@ -40,6 +41,7 @@ int Play(const Args& args) {
   else platform = MakeWindow();
   platform->SetArguments(o.programArgs);
   platform->SetFramePace(o.platform.pace);
+  platform->SetOverlaySource(&DescribeFrameForOverlay);
   platform->SetDataDirectory(ChooseDataDirectory(o.platform, ExecutableDirectory()));
   // Headless play always follows a script: without one it ends after a frame.
   if (o.headless || !o.demo.empty()) platform->SetDemo(demo);

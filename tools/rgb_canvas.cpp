@@ -1,9 +1,9 @@
 #include "tools/rgb_canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "tools/pixel_font.h"
+#include "platform/line_pixels.h"
+#include "platform/pixel_font.h"
 
 namespace qvn::tool {
 
@@ -55,22 +55,9 @@ void OutlineRect(RgbImage& image, const Rect& r, Rgb colour) {
 }
 
 void DrawLine(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour, const Rect& clip) {
-  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int error = dx + dy;
-  for (;;) {
-    if (clip.Contains(x0, y0)) PutPixel(image, x0, y0, colour);
-    if (x0 == x1 && y0 == y1) return;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x0 += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y0 += sy;
-    }
-  }
+  ForEachLinePixel(x0, y0, x1, y1, [&](int x, int y) {
+    if (clip.Contains(x, y)) PutPixel(image, x, y, colour);
+  });
 }
 
 void Hatch(RgbImage& image, const Rect& r, Rgb stripe, int period) {
@@ -80,17 +67,9 @@ void Hatch(RgbImage& image, const Rect& r, Rgb stripe, int period) {
 }
 
 int DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour, int scale) {
-  int left = x;
-  for (char c : text) {
-    for (int row = 0; row < art::GlyphHeight; ++row) {
-      const uint8_t bits = art::GlyphRow(c, row);
-      for (int col = 0; col < art::GlyphWidth; ++col)
-        if (bits & (1 << (art::GlyphWidth - 1 - col)))
-          FillRect(image, {left + col * scale, y + row * scale, scale, scale}, colour);
-    }
-    left += (art::GlyphWidth + 1) * scale;
-  }
-  return art::TextWidth(text, scale);
+  ForEachLitPixel(text, x, y, scale, (GlyphWidth + 1) * scale,
+                  [&](int px, int py) { FillRect(image, {px, py, scale, scale}, colour); });
+  return TextWidth(text, scale);
 }
 
 void DrawLegendEntry(RgbImage& image, int x, int y, Rgb colour, std::string_view text,

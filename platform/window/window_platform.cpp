@@ -13,6 +13,7 @@
 #include "platform/run_error.h"
 #include "platform/window.h"
 #include "platform/window/frame_wait.h"
+#include "platform/window/overlay.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
 #include "platform/scan_codes.h"
@@ -74,6 +75,8 @@ class WindowPlatform final : public Platform {
   bool DrawToTexture();
   void AwaitDeadline();
   void HandleKey(const SDL_KeyboardEvent& key);
+  bool TakeOverlayKey(const SDL_KeyboardEvent& key);
+  void DrawOverlay(uint8_t* picture, int pitch, const PictureLayout& layout, uint32_t pixelFormat);
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
@@ -100,6 +103,9 @@ class WindowPlatform final : public Platform {
   bool windowWasOpen_ = false;
   std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
+  WindowOverlay overlay_;
+  std::array<uint32_t, OverlayInkCount> overlayInks_{};  // in overlayInksFormat_
+  uint32_t overlayInksFormat_ = SDL_PIXELFORMAT_UNKNOWN;
 };
 
 void WindowPlatform::OpenWindow() {
@@ -238,6 +244,7 @@ bool WindowPlatform::DrawToSurface() {
   uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
                     static_cast<ptrdiff_t>(layout.y) * target->pitch + layout.x * 4;
   scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  DrawOverlay(origin, target->pitch, layout, target->format->format);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target == staging_ && SDL_BlitSurface(staging_, nullptr, surface, nullptr) != 0) return false;
   return true;
@@ -262,6 +269,7 @@ bool WindowPlatform::DrawToTexture() {
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
   scaler_.Draw(VideoMemory(), colors_.data(), static_cast<uint8_t*>(pixels), pitch);
+  DrawOverlay(static_cast<uint8_t*>(pixels), pitch, layout, SDL_PIXELFORMAT_ARGB8888);
   SDL_UnlockTexture(texture_);
   // The picture is already at its size: the renderer only copies it.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -269,6 +277,25 @@ bool WindowPlatform::DrawToTexture() {
   const SDL_Rect picture{layout.x, layout.y, layout.width, layout.height};
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   return true;
+}
+
+void WindowPlatform::DrawOverlay(uint8_t* picture, int pitch, const PictureLayout& layout,
+                                 uint32_t pixelFormat) {
+  if (!overlay_.Shown()) return;
+  // Once per presentation, only while something is shown: the engine's state
+  // as it is while this frame is presented, and the frame counted for the rate.
+  overlay_.Prepare(OverlaySource(), MonotonicNow());
+  if (pixelFormat != overlayInksFormat_) {
+    SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
+    if (!format) return;
+    for (int i = 0; i < OverlayInkCount; ++i) {
+      const uint32_t argb = OverlayInkColors[i];
+      overlayInks_[i] = SDL_MapRGB(format, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
+    }
+    SDL_FreeFormat(format);
+    overlayInksFormat_ = pixelFormat;
+  }
+  overlay_.Draw(PixelPicture{picture, pitch, layout.width, layout.height}, overlayInks_.data(), Pace());
 }
 
 void WindowPlatform::AwaitDeadline() {
@@ -303,6 +330,7 @@ void WindowPlatform::PumpEvents() {
 void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
+  if (TakeOverlayKey(key)) return;
   if (key.type == SDL_KEYDOWN) {
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT)) {
@@ -327,6 +355,18 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     // it did not see pressed: no key stays down for the program.
     Deliver(ReleaseBytes(code));
   }
+}
+
+// Tab and F3 belong to the overlay: they toggle its map and its line and
+// never reach the program, nor its recording.
+bool WindowPlatform::TakeOverlayKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code != SDL_SCANCODE_TAB && code != SDL_SCANCODE_F3) return false;
+  if (key.type == SDL_KEYDOWN && !key.repeat) {
+    if (code == SDL_SCANCODE_TAB) overlay_.ToggleMap();
+    else overlay_.ToggleLine();
+  }
+  return true;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "tools/pixel_font.h"
+#include "platform/pixel_font.h"
 
+#include <array>
 #include <cctype>
 
-namespace qvn::art {
+namespace qvn {
 
 namespace {
 
@@ -75,14 +76,28 @@ uint8_t Bits(const char* row) {
   return bits;
 }
 
+// Every character's rows, looked up once: the window's overlay writes a
+// line of text every frame it shows.
+using GlyphTable = std::array<std::array<uint8_t, GlyphHeight>, 256>;
+
+GlyphTable MakeGlyphTable() {
+  GlyphTable table;
+  for (int c = 0; c < 256; ++c) {
+    const char u = static_cast<char>(std::toupper(c));
+    const char* const* rows = Missing;
+    for (const Glyph& g : Glyphs)
+      if (g.c == u) rows = g.rows;
+    for (int r = 0; r < GlyphHeight; ++r) table[c][r] = Bits(rows[r]);
+  }
+  return table;
+}
+
 }  // namespace
 
 uint8_t GlyphRow(char c, int r) {
   if (r < 0 || r >= GlyphHeight) return 0;
-  char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const Glyph& g : Glyphs)
-    if (g.c == u) return Bits(g.rows[r]);
-  return Bits(Missing[r]);
+  static const GlyphTable table = MakeGlyphTable();
+  return table[static_cast<unsigned char>(c)][r];
 }
 
 int TextWidth(std::string_view text, int scale, int gap) {
@@ -90,4 +105,4 @@ int TextWidth(std::string_view text, int scale, int gap) {
   return static_cast<int>(text.size()) * (GlyphWidth * scale + gap) - gap;
 }
 
-}  // namespace qvn::art
+}  // namespace qvn

@@ -1,0 +1,98 @@
+// The overlay over the window's picture, off until asked for: a small map of
+// the grid around the player from above with the view cone, this frame's rays
+// and the doors (Tab), and a status line with the pose, the cell, the frame,
+// the rate frames are presented at and the pace asked for (F3). It is drawn
+// into the presented picture's pixels, never into video memory, so nothing
+// the program draws, dumps or records changes. No SDL here, so that it can be
+// checked without a display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/frame_schedule.h"
+#include "platform/overlay_view.h"
+#include "platform/window/frame_rate_meter.h"
+
+namespace qvn {
+
+struct OverlayRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Where the overlay goes in a picture of the given size, in its pixels: the
+// map in the top right corner, the line along the bottom edge. Both lie inside
+// the picture, which is drawn anew every frame: whatever the overlay covered
+// shows again in the next frame drawn without it.
+struct OverlayLayout {
+  OverlayRect map, line;
+  int cellPixels;  // a cell's side on the map
+  int textScale;   // screen pixels to a font pixel
+};
+OverlayLayout LayOutOverlay(int pictureWidth, int pictureHeight);
+
+// Cells across the map, about the player; the view describes a few more, for
+// the edges as the map scrolls with the player.
+inline constexpr int OverlayMapCells = 15;
+static_assert(OverlayView::Span >= OverlayMapCells + 2);
+
+enum OverlayInk {
+  InkPanel,
+  InkBorder,
+  InkOutside,  // beyond the grid
+  InkEmpty,
+  InkWall,
+  InkDoorShut,
+  InkDoorOpen,
+  InkRayX,  // a ray that met a line of constant x
+  InkRayY,
+  InkCone,
+  InkPlayer,
+  InkText,
+  OverlayInkCount,
+};
+// Every ink as 0xAARRGGBB.
+extern const std::array<uint32_t, OverlayInkCount> OverlayInkColors;
+
+// A picture of 32-bit pixels, rows `pitch` bytes apart.
+struct PixelPicture {
+  uint8_t* pixels;
+  int pitch, width, height;
+};
+
+// The status line: pose, cell and frame from `view` (left out without one),
+// `rate` frames a second presented ("--" before it is measured) and the pace.
+std::string OverlayLineText(const OverlayView* view, std::optional<double> rate, FramePace pace);
+
+// `inks` holds every ink in the picture's pixel format. Each writes only
+// inside its rectangle of the layout.
+void DrawOverlayMap(PixelPicture picture, const OverlayLayout& layout, const OverlayView& view,
+                    const uint32_t* inks);
+void DrawOverlayLine(PixelPicture picture, const OverlayLayout& layout, const std::string& text,
+                     const uint32_t* inks);
+
+// What is toggled on, the engine's state to show and the rate measured.
+class WindowOverlay {
+ public:
+  void ToggleMap() { map_ = !map_; }
+  void ToggleLine();
+  bool Shown() const { return map_ || line_; }
+
+  // Once per presentation before the overlay is drawn, only while shown:
+  // asks `source` (when there is one) for the engine's state and counts the
+  // presentation, made at `now`, toward the rate.
+  void Prepare(OverlayFill source, int64_t now);
+  // Over the picture just drawn.
+  void Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const;
+
+ private:
+  bool map_ = false, line_ = false;
+  bool described_ = false;
+  OverlayView view_;
+  FrameRateMeter meter_;
+};
+
+}  // namespace qvn

@@ -1,0 +1,258 @@
+// The window's overlay without a display: what the engine tells it, where it
+// goes in the picture, what it draws there and the rate it shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "control/player.h"
+#include "platform/window/overlay.h"
+#include "raycast/viewcast.h"
+#include "shell/driver.h"
+#include "shell/overlay_source.h"
+#include "tests/support/maze.h"
+#include "world/door_table.h"
+
+namespace qvn {
+namespace {
+
+// The showcase room (a wall along row 3 with a door at (7, 3)) with the door
+// half open, seen from (416, 250) looking up at it; the frame drawn and then
+// described as the window would at its presentation.
+struct DescribedFrame {
+  explicit DescribedFrame(uint16_t x = 416, uint16_t y = 250, int16_t angle = 976) {
+    maze.AddDoor(7, 3, 64);
+    PlayerX = x;
+    PlayerY = y;
+    PlayerAngle = angle;
+    FrameCount = 41;
+    DrawFrame(static_cast<int16_t>(x), static_cast<int16_t>(y), angle, true);
+    DescribeFrameForOverlay(view);
+  }
+  test::Maze maze{test::ShowcaseLevel()};
+  OverlayView view;
+};
+
+OverlayCell CellOf(const OverlayView& v, int x, int y) {
+  return v.cells[y - v.firstCellY][x - v.firstCellX];
+}
+
+TEST(OverlaySource, DescribesThePoseRaysCellsAndDoorsOfTheFrameDrawnLast) {
+  DescribedFrame f;
+  const OverlayView& v = f.view;
+  EXPECT_EQ(v.unitsPerCell, 64);
+  EXPECT_EQ(v.x, 416);
+  EXPECT_EQ(v.y, 250);
+  EXPECT_EQ(v.angle, 976);
+  EXPECT_EQ(v.cellX, 7);
+  EXPECT_EQ(v.cellY, 4);
+  EXPECT_EQ(v.frame, 42);  // the 42nd frame is presented after 41 passes
+  // 976 units of 1302 a turn: up the map, where y shrinks; the cone spans 217 columns' steps.
+  EXPECT_NEAR(std::sin(v.facing), -1.0, 1e-4);
+  EXPECT_NEAR(v.coneLast - v.coneFirst, 2 * std::numbers::pi * 217 / 1302, 1e-9);
+  EXPECT_NEAR(v.facing - v.coneFirst, 2 * std::numbers::pi * 108 / 1302, 1e-9);  // 30 degrees
+
+  // Every column's ray, in order, ends at the engine's hit point (the test level is closed).
+  const ViewCastDetail& cast = LastViewCast();
+  ASSERT_EQ(v.rayCount, ViewColumns);
+  for (int c = 0; c < ViewColumns; ++c) {
+    EXPECT_EQ(v.rays[c].x, cast.HitX[c]) << c;
+    EXPECT_EQ(v.rays[c].y, cast.HitY[c]) << c;
+    EXPECT_EQ(v.rays[c].side, ColumnHits[c].Side) << c;
+  }
+
+  // The player's cell in the middle; the door between walls lies along x.
+  EXPECT_EQ(v.firstCellX, 7 - OverlayView::Span / 2);
+  EXPECT_EQ(v.firstCellY, 4 - OverlayView::Span / 2);
+  EXPECT_EQ(CellOf(v, 7, 4), OverlayCell::Empty);
+  EXPECT_EQ(CellOf(v, 6, 3), OverlayCell::Wall);
+  EXPECT_EQ(CellOf(v, 7, 3), OverlayCell::DoorAlongX);
+  EXPECT_EQ(CellOf(v, 7, 1), OverlayCell::Wall);      // the border
+  EXPECT_EQ(CellOf(v, 7, 0), OverlayCell::Outside);  // beyond it
+  ASSERT_EQ(v.doorCount, 1);
+  const OverlayDoor& d = v.doors[0];
+  EXPECT_EQ(d.cellX, 7);
+  EXPECT_EQ(d.cellY, 3);
+  EXPECT_EQ(d.slide, 64);
+  EXPECT_TRUE(d.alongX);
+  EXPECT_FALSE(d.alongY);
+}
+
+TEST(OverlaySource, ChangesNothingOfTheEngine) {
+  DescribedFrame f;
+  const PlayerState player = Player;
+  const DoorTable doors = DoorState;
+  const DriverState driver = Driver;
+  std::vector<ColumnHit> hits(std::begin(ColumnHits), std::end(ColumnHits));
+  const ViewCastDetail cast = LastViewCast();
+  DescribeFrameForOverlay(f.view);
+  EXPECT_EQ(std::memcmp(&player, &Player, sizeof player), 0);
+  EXPECT_EQ(std::memcmp(&doors, &DoorState, sizeof doors), 0);
+  EXPECT_EQ(std::memcmp(&driver, &Driver, sizeof driver), 0);
+  EXPECT_EQ(std::memcmp(hits.data(), ColumnHits, sizeof ColumnHits), 0);
+  EXPECT_EQ(std::memcmp(&cast, &LastViewCast(), sizeof cast), 0);
+}
+
+TEST(OverlayLayout, MapInTheTopRightCornerAndLineAlongTheBottomInsideThePicture) {
+  const OverlayLayout l = LayOutOverlay(960, 720);
+  EXPECT_EQ(l.cellPixels, 12);
+  EXPECT_EQ(l.textScale, 2);
+  EXPECT_EQ(l.map.x + l.map.w, 960 - 6);
+  EXPECT_EQ(l.map.y, 6);
+  EXPECT_EQ(l.map.w, l.map.h);
+  EXPECT_EQ(l.line.y + l.line.h, 720);
+  EXPECT_EQ(l.line.w, 960);
+  for (auto [w, h] : {std::pair{960, 720}, {800, 600}, {1440, 1080}, {320, 240}, {133, 100}, {1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const OverlayLayout k = LayOutOverlay(w, h);
+    for (const OverlayRect& r : {k.map, k.line}) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_GE(r.y, 0);
+      EXPECT_LE(r.x + r.w, w);
+      EXPECT_LE(r.y + r.h, h);
+    }
+    // Where the picture is large enough for both, they do not overlap.
+    if (w >= 320) {
+      EXPECT_LE(k.map.y + k.map.h, k.line.y);
+    }
+  }
+}
+
+// A picture with a guard ring of one pixel around it, all of one colour.
+struct GuardedPicture {
+  static constexpr uint32_t Untouched = 0x12345678;
+  GuardedPicture(int w, int h) : width(w), height(h), pixels((w + 2) * (h + 2), Untouched) {}
+  PixelPicture Picture() {
+    return {reinterpret_cast<uint8_t*>(&pixels[width + 3]), (width + 2) * 4, width, height};
+  }
+  // Pixel (x, y) of the picture, -1 .. width and -1 .. height.
+  uint32_t At(int x, int y) const { return pixels[(y + 1) * (width + 2) + x + 1]; }
+  int width, height;
+  std::vector<uint32_t> pixels;
+};
+
+TEST(OverlayDrawing, FillsItsRectanglesAndWritesNothingElse) {
+  DescribedFrame f;
+  for (auto [w, h] : {std::pair{960, 720}, {133, 100}, {1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    GuardedPicture p(w, h);
+    const OverlayLayout l = LayOutOverlay(w, h);
+    DrawOverlayMap(p.Picture(), l, f.view, OverlayInkColors.data());
+    DrawOverlayLine(p.Picture(), l, OverlayLineText(&f.view, 70.0, {}), OverlayInkColors.data());
+    int wrong = 0;
+    for (int y = -1; y <= h; ++y)
+      for (int x = -1; x <= w; ++x) {
+        const bool inside = l.map.Contains(x, y) || l.line.Contains(x, y);
+        wrong += inside == (p.At(x, y) == GuardedPicture::Untouched);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(OverlayDrawing, MapShowsThePlayerItsRaysToTheirHitPointsWallsAndTheDoorsSlide) {
+  DescribedFrame f;
+  // Only column 0's ray, up and to the left onto the low face of the wall (6, 3).
+  OverlayView v = f.view;
+  v.rayCount = 1;
+  ASSERT_EQ(v.rays[0].y, 3 * 64);
+  GuardedPicture p(960, 720);
+  const OverlayLayout l = LayOutOverlay(960, 720);
+  DrawOverlayMap(p.Picture(), l, v, OverlayInkColors.data());
+
+  // The player at the middle of the map's inside; 12 pixels to 64 units.
+  const int border = 2, cp = 12;
+  const int cx = l.map.x + border + (l.map.w - 2 * border) / 2, cy = l.map.y + border + (l.map.h - 2 * border) / 2;
+  auto px = [&](int wx) { return cx + static_cast<int>(std::floor((wx - 416) * cp / 64.0)); };
+  auto py = [&](int wy) { return cy + static_cast<int>(std::floor((wy - 250) * cp / 64.0)); };
+  EXPECT_EQ(p.At(cx, cy), OverlayInkColors[InkPlayer]);
+  const int endX = px(v.rays[0].x), endY = py(v.rays[0].y);
+  const uint32_t rayInk = OverlayInkColors[v.rays[0].side == 1 ? InkRayX : InkRayY];
+  EXPECT_EQ(p.At(endX, endY), rayInk);
+  EXPECT_NE(p.At(endX, endY - 2), rayInk) << "the ray runs on past its hit point";
+  // A wall cell of row 3, and the door (7, 3): half its bar slid open at the low-x end.
+  EXPECT_EQ(p.At(px(5 * 64 - 32), py(2 * 64 + 32)), OverlayInkColors[InkWall]);
+  const int doorLeft = px(6 * 64), barY = py(2 * 64) + (cp - 3) / 2;
+  EXPECT_EQ(p.At(doorLeft + 2, barY + 1), OverlayInkColors[InkDoorOpen]);
+  EXPECT_EQ(p.At(doorLeft + cp - 2, barY + 1), OverlayInkColors[InkDoorShut]);
+  // Beyond the grid's border.
+  EXPECT_EQ(p.At(px(416), py(-40)), OverlayInkColors[InkOutside]);
+}
+
+TEST(WindowOverlay, DrawsOnlyWhatIsToggledOnAndAsksForTheStateOnlyWhenShown) {
+  static int asked = 0;
+  asked = 0;
+  const OverlayFill source = [](OverlayView& v) {
+    ++asked;
+    v = OverlayView{};
+  };
+  WindowOverlay overlay;
+  EXPECT_FALSE(overlay.Shown());
+  const OverlayLayout l = LayOutOverlay(960, 720);
+  auto draw = [&](GuardedPicture& p) {
+    if (overlay.Shown()) overlay.Prepare(source, 0);
+    overlay.Draw(p.Picture(), OverlayInkColors.data(), {});
+  };
+  auto touched = [](const GuardedPicture& p, const OverlayRect& r) {
+    return p.At(r.x, r.y) != GuardedPicture::Untouched;
+  };
+  struct Step {
+    bool toggleMap, toggleLine;
+    bool map, line;
+  };
+  const Step steps[] = {{false, false, false, false}, {true, false, true, false}, {false, true, true, true},
+                        {true, false, false, true}, {false, true, false, false}};
+  int shownSteps = 0;
+  for (const Step& s : steps) {
+    if (s.toggleMap) overlay.ToggleMap();
+    if (s.toggleLine) overlay.ToggleLine();
+    GuardedPicture p(960, 720);
+    draw(p);
+    shownSteps += s.map || s.line;
+    EXPECT_EQ(touched(p, l.map), s.map);
+    EXPECT_EQ(touched(p, l.line), s.line);
+  }
+  EXPECT_EQ(asked, shownSteps);
+}
+
+TEST(FrameRateMeter, MeasuresEveryHalfSecondFollowsAChangeAndForgetsOnRestart) {
+  FrameRateMeter meter;
+  int64_t now = 0;
+  auto present = [&](int frames, int perSecond) {
+    for (int i = 0; i < frames; ++i) {
+      meter.Presented(now);
+      now += NanosecondsPerSecond / perSecond;
+    }
+  };
+  present(35, 70);  // the first frame starts the stretch; 34 periods are under half a second
+  EXPECT_FALSE(meter.Rate().has_value());
+  present(2, 70);
+  ASSERT_TRUE(meter.Rate().has_value());
+  EXPECT_NEAR(*meter.Rate(), 70.0, 0.01);
+  present(40, 25);
+  EXPECT_NEAR(*meter.Rate(), 25.0, 0.01);
+  meter.Restart();
+  EXPECT_FALSE(meter.Rate().has_value());
+}
+
+TEST(OverlayLine, NamesThePoseCellFrameRateAndPace) {
+  DescribedFrame f;
+  struct Case {
+    bool withView;
+    std::optional<double> rate;
+    FramePace pace;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, 69.96, {}, "X 416  Y 250  ANGLE 976  CELL 7,4  FRAME 42  70.0 FPS  PACE 70 FPS"},
+      {true, std::nullopt, {FramePace::Mode::Rate, 25}, "X 416  Y 250  ANGLE 976  CELL 7,4  FRAME 42  -- FPS  PACE 25 FPS"},
+      {false, 1234.5, {FramePace::Mode::Unpaced}, "1234.5 FPS  PACE MAX"},
+      {false, 59.94, {FramePace::Mode::Display}, "59.9 FPS  PACE DISPLAY"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OverlayLineText(c.withView ? &f.view : nullptr, c.rate, c.pace), c.text);
+}
+
+}  // namespace
+}  // namespace qvn
