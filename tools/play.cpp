@@ -7,6 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/headless.h"
 #include "platform/install_location.h"
+#include "platform/stop_signals.h"
 #include "shell/driver.h"
 #include "shell/program_usage.h"
 #include "tools/commands.h"
@@ -71,6 +72,8 @@ int Play(const Args& args) {
   if (!o.headless && !MakeWindow)
     throw UsageError{"this qvntool was built without a window; play with --headless"};
 
+  // SIGINT, SIGTERM and SIGHUP end the run as they end qvntut8's, headless or not.
+  CatchStopSignals();
   std::unique_ptr<Platform> platform;
   if (o.headless) platform = std::make_unique<HeadlessPlatform>();
   else platform = MakeWindow();
