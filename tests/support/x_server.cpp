@@ -66,8 +66,28 @@ XServer::XServer() {
 XServer::~XServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused server would not end
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void XServer::Pause() const {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void XServer::Resume() const {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+void XServer::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  // What a server removes when it ends normally.
+  const std::string number = name_.substr(1);
+  unlink(("/tmp/.X" + number + "-lock").c_str());
+  unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
 std::string XServer::Run(const std::string& command) const {
