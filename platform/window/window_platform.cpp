@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <csetjmp>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,7 @@ class WindowPlatform final : public Platform {
   bool DisplayLost();
   void LoseDisplay(const std::string& why);
   void NoteShown(bool shown);
+  bool PollEvent(SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
@@ -215,7 +217,7 @@ void WindowPlatform::Show() {
 }
 
 bool WindowPlatform::DisplayLost() {
-  if (!lost_ && XFaultSeen()) LoseDisplay(XFault());
+  if (!lost_ && XConnectionEnded()) LoseDisplay(XFault());
   return lost_;
 }
 
@@ -340,7 +342,7 @@ void WindowPlatform::AwaitDeadline() {
 void WindowPlatform::PumpEvents() {
   if (!window_ || DisplayLost()) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event) && !DisplayLost()) {
+  while (!DisplayLost() && PollEvent(event)) {
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends play the way the program knows: with Esc,
@@ -360,6 +362,16 @@ void WindowPlatform::PumpEvents() {
         break;
     }
   }
+}
+
+bool WindowPlatform::PollEvent(SDL_Event& event) {
+  // A display lost in the middle of SDL's pump comes back here, the pump abandoned.
+  std::jmp_buf escape;
+  if (setjmp(escape) != 0) return false;
+  EscapeXBreaksTo(&escape);
+  const bool polled = SDL_PollEvent(&event) != 0;
+  EscapeXBreaksTo(nullptr);
+  return polled;
 }
 
 void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {

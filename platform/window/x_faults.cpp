@@ -8,6 +8,9 @@
 #ifdef QVN_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #endif
 
 namespace qvn {
@@ -37,6 +40,8 @@ namespace {
 
 std::atomic<Display*> watchedDisplay{nullptr};
 std::atomic<unsigned long> watchedWindow{0};
+int watchedSocket = -1;
+std::jmp_buf* breakEscape = nullptr;
 XErrorHandler previousErrorHandler = nullptr;
 
 int OnConnectionBroken(Display* display) {
@@ -48,6 +53,10 @@ int OnConnectionBroken(Display* display) {
     // Xlib exits once this returns; the report at least is the program's own.
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", XFault().c_str());
+  } else if (std::jmp_buf* escape = breakEscape) {
+    // Only C frames of SDL's and Xlib's lie between here and there.
+    breakEscape = nullptr;
+    std::longjmp(*escape, 1);
   }
   return 0;
 }
@@ -81,9 +90,27 @@ void WatchXWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetIOErrorExitHandler(info.info.x11.display, &OnConnectionBrokenExit, nullptr);
-  watchedDisplay = info.info.x11.display;
+  Display* display = info.info.x11.display;
+  XSetIOErrorExitHandler(display, &OnConnectionBrokenExit, nullptr);
+  if (const char* name = DisplayString(display))
+    std::snprintf(serverName, sizeof serverName, "%s", name);
+  watchedSocket = ConnectionNumber(display);
+  watchedDisplay = display;
   watchedWindow = info.info.x11.window;
+}
+
+void EscapeXBreaksTo(std::jmp_buf* escape) { breakEscape = escape; }
+
+bool XConnectionEnded() {
+  if (watchedSocket < 0 || fault.load() != NoFault) return fault.load() != NoFault;
+  // A look at the socket that takes nothing from it: its end, or an error, is
+  // the break, seen before any of SDL's calls can run into it.
+  char byte;
+  const ssize_t n = recv(watchedSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return false;
+  int none = NoFault;
+  fault.compare_exchange_strong(none, ConnectionBroke);
+  return true;
 }
 
 #else
@@ -91,6 +118,8 @@ void WatchXWindow(SDL_Window* window) {
 // Built without Xlib's headers: Xlib keeps its own answers.
 void WatchXFaults() {}
 void WatchXWindow(SDL_Window*) {}
+bool XConnectionEnded() { return false; }
+void EscapeXBreaksTo(std::jmp_buf*) {}
 
 #endif
 

@@ -5,6 +5,7 @@
 // can end play through the program's own stop path.
 #pragma once
 
+#include <csetjmp>
 #include <string>
 
 struct SDL_Window;
@@ -24,5 +25,16 @@ void WatchXWindow(SDL_Window* window);
 // Whether a fault has been recorded, and what it was, as a line for the user.
 bool XFaultSeen();
 std::string XFault();
+
+// Whether the watched connection has ended, looked at without a call of
+// Xlib's, so that the backend can ask before each of its calls into SDL.
+// Records the fault when it has.
+bool XConnectionEnded();
+
+// SDL's event pump does not survive running into a break itself: it uses what
+// Xlib hands back afterwards (a null keyboard map, for one). While `escape`
+// is set, a break jumps there from Xlib's handler instead of returning into
+// the pump, which is left as it stood; SDL's video must not be called again.
+void EscapeXBreaksTo(std::jmp_buf* escape);
 
 }  // namespace qvn

@@ -83,11 +83,8 @@ void XServer::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+  // Its lock file stays: the next server on the display sees that no process holds it.
   pid_ = -1;
-  // What a server removes when it ends normally.
-  const std::string number = name_.substr(1);
-  unlink(("/tmp/.X" + number + "-lock").c_str());
-  unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
 std::string XServer::Run(const std::string& command) const {
