@@ -47,8 +47,14 @@ void OnStopSignal(int sig) {
   const int savedErrno = errno;
   // The byte stays in the pipe: every later wait wakes at once as well.
   if (wakeWrite >= 0) (void)!write(wakeWrite, "", 1);
+  alarm(StopGraceSeconds);
   errno = savedErrno;
 }
+
+// The stop path did not finish in time: it is stuck where no flag is read
+// (a hung X server answers no call). The terminal is not raw there: key
+// waits wake on the signal.
+void OnStopOverdue(int) { _exit(128 + caught.load()); }
 
 bool MakeWakePipe() {
   int fds[2];
@@ -75,6 +81,10 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  struct sigaction overdue {};
+  overdue.sa_handler = &OnStopOverdue;
+  sigemptyset(&overdue.sa_mask);
+  sigaction(SIGALRM, &overdue, nullptr);
 }
 
 int StopSignalWakeFd() { return wakeRead; }

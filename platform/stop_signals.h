@@ -3,9 +3,14 @@
 // reads at its services, presentations and waits, so that the program ends
 // through its own stop path: the statistics after play, the keyboard and the
 // terminal handed back, and 128 + the signal's number as the exit code.
+// Where the program cannot get to a place that reads the flag (blocked on a
+// hung X server), it ends StopGraceSeconds after the signal all the same,
+// with the same exit code (POSIX systems only).
 #pragma once
 
 namespace qvn {
+
+inline constexpr unsigned StopGraceSeconds = 5;
 
 // Installs the handlers for the rest of the process; later calls do nothing.
 void CatchStopSignals();

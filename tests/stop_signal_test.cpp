@@ -142,6 +142,7 @@ TEST_F(StopSignals, EachEndsEveryPhaseCleanlyWith128PlusItsNumber) {
     Phase phase;
     int signal;
     int second = 0;  // sent once the first one's shutdown shows
+    bool displayStaysHung = false;  // loading: the X server never answers again
   };
   std::vector<Case> cases;
   for (Phase phase : {Phase::Introduction, Phase::Tables, Phase::Loading, Phase::Play,
@@ -150,11 +151,14 @@ TEST_F(StopSignals, EachEndsEveryPhaseCleanlyWith128PlusItsNumber) {
   cases.push_back({Phase::Play, SIGTERM, SIGINT});
   cases.push_back({Phase::HeadlessPlay, SIGHUP, SIGTERM});
   cases.push_back({Phase::LastKeyWait, SIGINT, SIGHUP});
+  // Stuck where no flag is read, the program still ends, a few seconds late.
+  cases.push_back({Phase::Loading, SIGTERM, 0, true});
 
   for (const Case& c : cases) {
     ++run_;
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " in " + PhaseName(c.phase) +
-                 (c.second ? std::string(", then ") + strsignal(c.second) : ""));
+                 (c.second ? std::string(", then ") + strsignal(c.second) : "") +
+                 (c.displayStaysHung ? ", the display hung" : ""));
     PseudoTerminalPair terminal;
     ASSERT_TRUE(terminal.ok());
     const std::string modes = terminal.Stty();
@@ -162,12 +166,13 @@ TEST_F(StopSignals, EachEndsEveryPhaseCleanlyWith128PlusItsNumber) {
     ASSERT_TRUE(Reach(c.phase, terminal, program->pid())) << "the phase was not reached\n"
                                           << terminal.Output() << ReadText(data_ / "err.txt");
     ASSERT_EQ(kill(program->pid(), c.signal), 0);
-    Release(c.phase, terminal);
+    if (!c.displayStaysHung) Release(c.phase, terminal);
     if (c.second) {
       ASSERT_TRUE(AwaitShutdown(c.phase, terminal)) << terminal.Output();
       kill(program->pid(), c.second);
     }
     const std::optional<int> code = program->Finish(30s);
+    display_->Resume();
     const std::string& output = terminal.Output();
     EXPECT_EQ(code, 128 + c.signal) << output << ReadText(data_ / "err.txt");
     EXPECT_EQ(ReadText(data_ / "err.txt"), "");
