@@ -113,6 +113,7 @@ class WindowPlatform final : public Platform {
   bool windowWasOpen_ = false;
   // The display is gone: nothing may touch SDL's video any more.
   bool lost_ = false;
+  std::string lostReason_;
   int64_t unshownSince_ = -1;  // the first of the frames in a row that could not be shown
   std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
@@ -130,7 +131,7 @@ void WindowPlatform::OpenWindow() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Signals are the program's own (stop_signals.h); SDL would make Ctrl+C a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (lost_) throw ProgramError(ErrorDisplayLost, XFault());  // SDL's video is beyond use
+  if (lost_) throw ProgramError(ErrorDisplayLost, lostReason_);  // SDL's video is beyond use
   ChooseVideoDrivers();
   WatchXFaults();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
@@ -223,6 +224,7 @@ bool WindowPlatform::DisplayLost() {
 
 void WindowPlatform::LoseDisplay(const std::string& why) {
   lost_ = true;
+  lostReason_ = why;
   // Play ends as by Esc, with the statistics; the exit code says it did not end as asked.
   RequestStop(ErrorDisplayLost, why);
 }
