@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include "platform/run_error.h"
+#include "platform/stop_signals.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,7 +80,10 @@ Platform::~Platform() {
   if (installed == this) installed = nullptr;
 }
 
-void Platform::SetVideoMode(uint8_t mode) { videoMode_ = mode; }
+void Platform::SetVideoMode(uint8_t mode) {
+  if (mode == VideoModeGraphics) StopIfAsked(false);
+  videoMode_ = mode;
+}
 
 void Platform::PresentVideoMemory() {
   ++presentedFrames_;
@@ -85,6 +91,26 @@ void Platform::PresentVideoMemory() {
   if (!dumpDir_.empty()) WriteDump();
   PumpEvents();
   if (demo_) DeliverDemoFrame(presentedFrames_);
+  if (!stopEndedPlay_ && StopAsked()) {
+    // Play ends the way the program knows, with the statistics.
+    stopEndedPlay_ = true;
+    DeliverScanCode(ScanEscPress);
+    DeliverScanCode(ScanEscPress | 0x80);
+  }
+}
+
+void Platform::RequestStop(int code, std::string report) {
+  if (!StopAsked()) stop_ = Stop{code, std::move(report)};
+}
+
+bool Platform::StopAsked() {
+  if (!stop_)
+    if (const int sig = CaughtStopSignal()) stop_ = Stop{128 + sig, ""};
+  return stop_.has_value();
+}
+
+void Platform::StopIfAsked(bool waiting) {
+  if ((waiting || presentedFrames_ == 0) && StopAsked()) throw ProgramError(stop_->code, stop_->report);
 }
 
 void Platform::WriteDacIndex(uint8_t index) {
@@ -177,8 +203,12 @@ void Platform::ConsoleClear() {
 }
 
 int Platform::ConsoleWrite(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return ErrorWriteFailed;
-  return std::fflush(stdout) == 0 ? 0 : ErrorWriteFailed;
+  StopIfAsked(false);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return 0;
+  // A terminal that hung up fails the write: the hang-up is the news.
+  StopIfAsked(true);
+  return ErrorWriteFailed;
 }
 
 int Platform::ConsoleLine(std::string_view text) {
@@ -188,6 +218,7 @@ int Platform::ConsoleLine(std::string_view text) {
 
 void Platform::ConsoleWaitKey() {
   // Headless: nobody to wait for; a press queued by the platform's own handler is consumed.
+  StopIfAsked(true);
   PumpEvents();
   TakeQueuedKey();
 }
@@ -198,6 +229,7 @@ void Platform::ReportError(std::string_view line) {
 }
 
 int Platform::OpenFile(std::string_view name, int& handle) {
+  StopIfAsked(false);
   name = name.substr(0, 79);
   std::filesystem::path path = name.empty() ? std::filesystem::path() : FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
@@ -208,6 +240,7 @@ int Platform::OpenFile(std::string_view name, int& handle) {
 }
 
 int Platform::ReadFile(int handle, void* buffer, size_t count) {
+  StopIfAsked(false);
   auto it = files_.find(handle);
   if (it == files_.end()) return ErrorReadPastEnd;
   return std::fread(buffer, 1, count, it->second) == count ? 0 : ErrorReadPastEnd;
@@ -222,6 +255,7 @@ int Platform::CloseFile(int handle) {
 }
 
 void* Platform::AllocateBlock(size_t size) {
+  StopIfAsked(false);
   if (size == 0 || size > MaxBlockSize || size > memoryAvailable_) return nullptr;
   void* block = std::calloc(size, 1);
   if (!block) return nullptr;

@@ -149,6 +149,16 @@ class Platform {
   };
   const std::vector<BlockEvent>& BlockLog() const { return blockLog_; }
 
+  // --- Stopping. A stop is asked for by a terminating signal (see
+  // stop_signals.h) or by a backend whose display is lost. Before play the
+  // next service (console output, files, memory, the switch to graphics, a
+  // key wait) throws ProgramError with the stop's code and report. Once a
+  // frame has been presented, the next presentation hands the installed
+  // keyboard handler an Esc instead, so that the pass completes and the
+  // statistics follow, and the key wait after them throws rather than waits.
+  // The first stop asked for is the one that counts.
+  void RequestStop(int code, std::string report);
+
   // --- Command line: the first argument, at most 255 characters.
   void SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
   std::string FirstArgument() const;
@@ -175,10 +185,14 @@ class Platform {
   virtual void PumpEvents() {}
   // Key presses queued by the platform's own handler for the console.
   bool TakeQueuedKey();
+  // Throws the stop asked for, if any: always when `waiting` for a key,
+  // otherwise only before play.
+  void StopIfAsked(bool waiting);
 
  private:
   void DeliverDemoFrame(uint32_t frame);
   void WriteDump();
+  bool StopAsked();
   static void QueueForConsole(uint8_t code);
 
   uint8_t videoMode_ = VideoModeText;
@@ -205,6 +219,12 @@ class Platform {
   bool recording_ = false;
   KeyScript recorded_;
   std::filesystem::path dumpDir_;
+  struct Stop {
+    int code;
+    std::string report;
+  };
+  std::optional<Stop> stop_;
+  bool stopEndedPlay_ = false;
 };
 
 // The file `name` in `dir` as written, or else the one entry of `dir` whose

@@ -10,6 +10,9 @@ namespace qvn {
 // Exit code when the graphics mode cannot be entered because no window can
 // be opened (no display, or none that SDL can use).
 inline constexpr int ErrorNoWindow = 1;
+// Exit code when the display goes away under the window (the X server gone,
+// the window destroyed): play ends with the statistics, not as asked.
+inline constexpr int ErrorDisplayLost = 1;
 
 std::unique_ptr<Platform> MakeWindowPlatform();
 

@@ -5,6 +5,7 @@
 
 #include "platform/command_line.h"
 #include "platform/install_location.h"
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "shell/driver.h"
 #include "shell/overlay_source.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly, with 128 + their number.
+  qvn::CatchStopSignals();
   std::unique_ptr<qvn::Platform> platform = qvn::MakeWindowPlatform();
   platform->SetArguments(engineArgs);
   platform->SetFramePace(options.pace);

@@ -96,15 +96,7 @@ class ProgramTerminal : public ::testing::Test {
   }
 
   // Until the program has the terminal in raw mode, waiting for a key.
-  bool AwaitKeyWait() {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    termios now;
-    while (std::chrono::steady_clock::now() < end) {
-      if (tcgetattr(terminal_.slave(), &now) == 0 && !(now.c_lflag & ICANON)) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
+  bool AwaitKeyWait() { return terminal_.AwaitRawMode(true); }
 
   // Output text until it holds `text`.
   bool AwaitOutput(const std::string& text) {
@@ -116,10 +108,7 @@ class ProgramTerminal : public ::testing::Test {
     return false;
   }
 
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(terminal_.master(), keys.data(), keys.size()),
-              static_cast<ssize_t>(keys.size()));
-  }
+  void Type(const std::string& keys) { terminal_.Type(keys); }
 
   TempDir dir_;
   PseudoTerminalPair terminal_;

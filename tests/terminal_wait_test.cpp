@@ -151,3 +151,36 @@ TEST_F(PseudoTerminal, CtrlCEndsTheWaitAsAnInterruptAndOtherKeysDoNot) {
 
 }  // namespace
 }  // namespace qvn
+
+namespace qvn {
+namespace {
+
+TEST_F(PseudoTerminal, AWakeEndsTheWaitOnATerminalOrAPipeWithNoKeyTaken) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "a terminal" : "a pipe");
+    int wake[2];
+    ASSERT_EQ(pipe(wake), 0);
+    const int fd = terminal ? slave_ : input[0];
+    auto wait = std::async(std::launch::async, [&] { return WaitForTerminalKey(fd, false, wake[0]); });
+    ASSERT_NE(wait.wait_for(200ms), std::future_status::ready) << "did not wait";
+    Send(wake[1], "w");
+    if (wait.wait_for(5s) != std::future_status::ready) Send(terminal ? master_ : input[1], "\n\n");
+    ASSERT_EQ(wait.wait_for(5s), std::future_status::ready) << "the wake did not end the wait";
+    EXPECT_FALSE(wait.get());
+    // A key typed afterwards is still there for the next reader.
+    Send(terminal ? master_ : input[1], "k\n");
+    char key = 0;
+    EXPECT_EQ(read(fd, &key, 1), 1);
+    EXPECT_EQ(key, 'k');
+    ExpectRestored();
+    close(wake[0]);
+    close(wake[1]);
+  }
+  close(input[0]);
+  close(input[1]);
+}
+
+}  // namespace
+}  // namespace qvn

@@ -6,6 +6,7 @@
 
 #include "platform/headless.h"
 #include "platform/install_location.h"
+#include "platform/stop_signals.h"
 #include "shell/driver.h"
 #include "shell/overlay_source.h"
 #include "shell/program_usage.h"
@@ -36,6 +37,8 @@ int Play(const Args& args) {
   if (!o.headless && !MakeWindow)
     throw UsageError{"this qvntool was built without a window; play with --headless"};
 
+  // SIGINT, SIGTERM and SIGHUP end the run as they end qvntut8's, headless or not.
+  CatchStopSignals();
   std::unique_ptr<Platform> platform;
   if (o.headless) platform = std::make_unique<HeadlessPlatform>();
   else platform = MakeWindow();

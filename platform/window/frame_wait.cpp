@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/stop_signals.h"
+
 namespace qvn {
 
 namespace {
@@ -27,8 +29,8 @@ int64_t MonotonicNow() {
 void WaitUntil(int64_t deadline) {
   const timespec wake = ToTimespec(deadline - SpinNanoseconds);
   if (MonotonicNow() < deadline - SpinNanoseconds)
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR)
+      if (CaughtStopSignal()) return;  // this frame is the last: its pace no longer matters
   while (MonotonicNow() < deadline) {
   }
 }

@@ -30,11 +30,16 @@ class RawMode {
   RawMode(int fd, const termios& saved) {
     savedTermios = saved;
     rawFd = fd;
+    // Signals the program catches are its own business (they only wake the
+    // wait); one that would end the process on the spot restores the terminal first.
     struct sigaction action {};
     action.sa_handler = &RestoreAndRedeliver;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(RestoredSignals); ++i)
-      sigaction(RestoredSignals[i], &action, &previous_[i]);
+    for (size_t i = 0; i < std::size(RestoredSignals); ++i) {
+      sigaction(RestoredSignals[i], nullptr, &previous_[i]);
+      replaced_[i] = previous_[i].sa_handler == SIG_DFL;
+      if (replaced_[i]) sigaction(RestoredSignals[i], &action, nullptr);
+    }
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
@@ -45,14 +50,28 @@ class RawMode {
     tcsetattr(rawFd, TCSANOW, &savedTermios);
     rawFd = -1;
     for (size_t i = 0; i < std::size(RestoredSignals); ++i)
-      sigaction(RestoredSignals[i], &previous_[i], nullptr);
+      if (replaced_[i]) sigaction(RestoredSignals[i], &previous_[i], nullptr);
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
  private:
   struct sigaction previous_[std::size(RestoredSignals)];
+  bool replaced_[std::size(RestoredSignals)] = {};
 };
+
+// Until `fd` has input (or its end, or an error): true; false when `wakeFd`
+// became readable first.
+bool AwaitInput(int fd, int wakeFd) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  for (;;) {
+    const int n = poll(p, wakeFd >= 0 ? 2 : 1, -1);
+    if (n < 0 && errno != EINTR) return true;  // the read will tell
+    if (n <= 0) continue;
+    if (wakeFd >= 0 && p[1].revents) return false;
+    if (p[0].revents) return true;
+  }
+}
 
 // One byte, or -1 at end of input or on an error.
 int ReadByte(int fd) {
@@ -73,10 +92,10 @@ void DrainPending(int fd) {
 
 }  // namespace
 
-bool WaitForTerminalKey(int fd, bool discardTypeahead) {
+bool WaitForTerminalKey(int fd, bool discardTypeahead, int wakeFd) {
   termios saved;
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
-    ReadByte(fd);
+    if (fd >= 0 && AwaitInput(fd, wakeFd)) ReadByte(fd);
     return false;
   }
   // A background job that reads its terminal is stopped; there is no key to be had.
@@ -85,6 +104,7 @@ bool WaitForTerminalKey(int fd, bool discardTypeahead) {
 
   RawMode raw(fd, saved);
   if (discardTypeahead) DrainPending(fd);
+  if (!AwaitInput(fd, wakeFd)) return false;
   const int key = ReadByte(fd);
   if (key < 0) return false;
   const cc_t interrupt = saved.c_cc[VINTR];

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <bitset>
+#include <csetjmp>
 #include <optional>
 #include <string>
 
 #include "platform/run_error.h"
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "platform/window/frame_wait.h"
 #include "platform/window/overlay.h"
@@ -18,6 +20,7 @@
 #include "platform/window/presentation.h"
 #include "platform/scan_codes.h"
 #include "platform/window/terminal.h"
+#include "platform/window/x_faults.h"
 
 namespace qvn {
 
@@ -46,8 +49,12 @@ class WindowPlatform final : public Platform {
   ~WindowPlatform() override { CloseWindow(); }
 
   void SetVideoMode(uint8_t mode) override {
-    if (mode == VideoModeGraphics) OpenWindow();
-    else CloseWindow();
+    if (mode == VideoModeGraphics) {
+      StopIfAsked(false);  // no window for a run that is already ending
+      OpenWindow();
+    } else {
+      CloseWindow();
+    }
     Platform::SetVideoMode(mode);
   }
 
@@ -57,8 +64,10 @@ class WindowPlatform final : public Platform {
     // After play, every key of the graphics phase has gone to the program's
     // handler; what was typed into the terminal meanwhile is no press for
     // this wait, which waits for a new key.
-    if (WaitForTerminalKey(STDIN_FILENO, windowWasOpen_))
+    StopIfAsked(true);
+    if (WaitForTerminalKey(STDIN_FILENO, windowWasOpen_, StopSignalWakeFd()))
       throw ProgramError(ExitInterrupted, "");  // Ctrl+C: the run ends here, quietly
+    StopIfAsked(true);
   }
 
  protected:
@@ -74,6 +83,10 @@ class WindowPlatform final : public Platform {
   bool DrawToSurface();
   bool DrawToTexture();
   void AwaitDeadline();
+  bool DisplayLost();
+  void LoseDisplay(const std::string& why);
+  void NoteShown(bool shown);
+  bool PollEvent(SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   bool TakeOverlayKey(const SDL_KeyboardEvent& key);
   void DrawOverlay(uint8_t* picture, int pitch, const PictureLayout& layout, uint32_t pixelFormat);
@@ -101,6 +114,10 @@ class WindowPlatform final : public Platform {
   uint32_t colorsFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   uint32_t colorsAtWrite_ = 0;
   bool windowWasOpen_ = false;
+  // The display is gone: nothing may touch SDL's video any more.
+  bool lost_ = false;
+  std::string lostReason_;
+  int64_t unshownSince_ = -1;  // the first of the frames in a row that could not be shown
   std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
   WindowOverlay overlay_;
@@ -118,7 +135,11 @@ void WindowPlatform::OpenWindow() {
   schedule_.reset();
   if (pace.mode == FramePace::Mode::Rate) schedule_.emplace(pace.rate);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Signals are the program's own (stop_signals.h); SDL would make Ctrl+C a close request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (lost_) throw ProgramError(ErrorDisplayLost, lostReason_);  // SDL's video is beyond use
   ChooseVideoDrivers();
+  WatchXFaults();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
   window_ = SDL_CreateWindow("qvntut8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
@@ -142,6 +163,11 @@ void WindowPlatform::OpenWindow() {
     SDL_UpdateWindowSurface(window_);
   }
   windowWasOpen_ = true;
+  // Only now, with the window as it stays (a renderer may have made it anew):
+  // until here SDL is inside long sequences of calls that a broken
+  // connection would crash, and the break ends the process from Xlib.
+  WatchXWindow(window_);
+  DisplayLost();
 }
 
 void WindowPlatform::FailToOpen(const std::string& what) {
@@ -165,6 +191,17 @@ void WindowPlatform::ForgetSurfaces() {
 
 void WindowPlatform::CloseWindow() {
   swallowed_.reset();
+  if (lost_) {
+    // Every SDL video call would talk to the dead connection: what SDL holds
+    // goes with the process. Only memory of our own is given back.
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    cleared_ = nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return;
+  }
   if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO)) return;
   ForgetSurfaces();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -175,17 +212,46 @@ void WindowPlatform::CloseWindow() {
 }
 
 void WindowPlatform::Show() {
-  if (!window_) return;
+  if (!window_ || DisplayLost()) return;
   const bool drawn = renderer_ ? DrawToTexture() : DrawToSurface();
   // A frame that could not be drawn still takes its time, or play would race.
   AwaitDeadline();
-  if (!drawn) return;
+  if (!drawn || DisplayLost()) return NoteShown(false);
+  bool shown = true;
   if (renderer_) SDL_RenderPresent(renderer_);
-  else SDL_UpdateWindowSurface(window_);
+  else shown = SDL_UpdateWindowSurface(window_) == 0;
+  NoteShown(shown);
+}
+
+bool WindowPlatform::DisplayLost() {
+  if (!lost_ && XConnectionEnded()) LoseDisplay(XFault());
+  return lost_;
+}
+
+void WindowPlatform::LoseDisplay(const std::string& why) {
+  lost_ = true;
+  lostReason_ = why;
+  // Play ends as by Esc, with the statistics; the exit code says it did not end as asked.
+  RequestStop(ErrorDisplayLost, why);
+}
+
+void WindowPlatform::NoteShown(bool shown) {
+  // Where the driver has no word for a lost window or renderer, SDL's calls
+  // just keep failing: two seconds without a frame on the screen count as the loss.
+  constexpr int64_t LostAfterNanoseconds = 2'000'000'000;
+  if (shown || lost_) {
+    unshownSince_ = -1;
+    return;
+  }
+  const int64_t now = MonotonicNow();
+  if (unshownSince_ < 0) unshownSince_ = now;
+  else if (now - unshownSince_ >= LostAfterNanoseconds)
+    LoseDisplay(std::string("Display lost: no frame could be shown for 2 seconds (SDL: ") +
+                SDL_GetError() + ")");
 }
 
 std::string WindowPlatform::PresentationInfo() const {
-  if (!window_) return "no window";
+  if (!window_ || lost_) return "no window";
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   std::string info = std::to_string(w) + " x " + std::to_string(h) + ", SDL video driver " +
@@ -303,13 +369,13 @@ void WindowPlatform::AwaitDeadline() {
 }
 
 void WindowPlatform::PumpEvents() {
-  if (!window_) return;
+  if (!window_ || DisplayLost()) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (!DisplayLost() && PollEvent(event)) {
     switch (event.type) {
       case SDL_QUIT:
-        // Closing the window (or Ctrl+C in the terminal) ends play the way
-        // the program knows: with Esc, so that the statistics follow.
+        // Closing the window ends play the way the program knows: with Esc,
+        // so that the statistics follow.
         Deliver(PressBytes(SDL_SCANCODE_ESCAPE));
         Deliver(ReleaseBytes(SDL_SCANCODE_ESCAPE));
         break;
@@ -325,6 +391,16 @@ void WindowPlatform::PumpEvents() {
         break;
     }
   }
+}
+
+bool WindowPlatform::PollEvent(SDL_Event& event) {
+  // A display lost in the middle of SDL's pump comes back here, the pump abandoned.
+  std::jmp_buf escape;
+  if (setjmp(escape) != 0) return false;
+  EscapeXBreaksTo(&escape);
+  const bool polled = SDL_PollEvent(&event) != 0;
+  EscapeXBreaksTo(nullptr);
+  return polled;
 }
 
 void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {

@@ -28,7 +28,9 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     in = open(setup.terminal.c_str(), O_RDWR);
     if (in >= 0) ioctl(in, TIOCSCTTY, 0);
   }
-  int out = open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = setup.out.empty() && in >= 0 && !setup.terminal.empty()
+                ? dup(in)
+                : open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = open(setup.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(setup.cwd.c_str()) != 0) _exit(126);
   dup2(in, 0);
@@ -68,6 +70,21 @@ std::optional<int> ChildProcess::Finish(std::chrono::milliseconds limit) {
 std::string ReadText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qvn::test
+
+namespace qvn::test {
+
+bool AwaitFile(const std::filesystem::path& file, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > 0) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace qvn::test

@@ -1,6 +1,6 @@
 // A program started as a child and left running while the test acts on it:
-// its output goes to files, its input is /dev/null or a pseudo-terminal that
-// becomes its controlling terminal.
+// its output goes to files (or its standard output to its terminal), its
+// input is /dev/null or a pseudo-terminal that becomes its controlling terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +22,7 @@ struct ChildSetup {
   // A pseudo-terminal's slave device for stdin, in a session of the child's
   // own with the terminal in its foreground; empty for /dev/null.
   std::string terminal;
+  // Empty `out` with a terminal: standard output goes to the terminal as well.
   std::filesystem::path out, err;
 };
 
@@ -44,5 +45,8 @@ class ChildProcess {
 
 // A file's whole content; empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& file);
+
+// Until `file` exists and is not empty, for up to `limit`; whether it is.
+bool AwaitFile(const std::filesystem::path& file, std::chrono::milliseconds limit);
 
 }  // namespace qvn::test

@@ -1,16 +1,20 @@
 #include "tests/support/pseudo_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <thread>
 
 namespace qvn::test {
 
 PseudoTerminalPair::PseudoTerminalPair() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
   slavePath_ = ptsname(master_);
-  slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ok_ = slave_ >= 0 && tcgetattr(slave_, &initial_) == 0 && (initial_.c_lflag & ICANON) &&
         (initial_.c_lflag & ECHO);
 }
@@ -30,6 +34,51 @@ PseudoTerminalPair::~PseudoTerminalPair() {
            << "modes left changed: lflag " << std::hex << now.c_lflag << " (was " << initial_.c_lflag
            << "), iflag " << now.c_iflag << " (was " << initial_.c_iflag << ")";
   return ::testing::AssertionSuccess();
+}
+
+std::string PseudoTerminalPair::Stty() const {
+  std::FILE* pipe = popen(("stty -a -F " + slavePath_ + " 2>&1").c_str(), "r");
+  if (!pipe) return "stty did not run";
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+void PseudoTerminalPair::Type(const std::string& keys) const {
+  ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+const std::string& PseudoTerminalPair::Output() {
+  pollfd p{master_, POLLIN, 0};
+  char buffer[4096];
+  while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] != '\r') output_ += buffer[i];
+  }
+  return output_;
+}
+
+bool PseudoTerminalPair::AwaitOutput(const std::string& text, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (Output().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool PseudoTerminalPair::AwaitRawMode(bool raw, std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  termios now;
+  for (;;) {
+    if (tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON) == raw) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace qvn::test

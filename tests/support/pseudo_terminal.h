@@ -1,12 +1,14 @@
-// A pseudo-terminal for tests of key waits: the master side to type on, the
-// slave side in its default line-edited, echoing state, opened without
-// becoming the test's controlling terminal.
+// A pseudo-terminal for tests of key waits and of programs run in one: the
+// master side to type on and read from, the slave side in its default
+// line-edited, echoing state, opened without becoming the test's controlling
+// terminal.
 #pragma once
 
 #include <termios.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace qvn::test {
@@ -26,12 +28,25 @@ class PseudoTerminalPair {
 
   // Whether the slave's modes are as they were at the start.
   ::testing::AssertionResult Restored() const;
+  // `stty -a` of the slave: every mode and control character, as a user compares them.
+  std::string Stty() const;
+
+  // Bytes typed on the master, as keys on a keyboard.
+  void Type(const std::string& keys) const;
+  // Everything written to the slave so far, line ends as written (no CRs).
+  const std::string& Output();
+  // Until the output holds `text`, for up to `limit`; whether it does.
+  bool AwaitOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Until the slave is in raw mode (a key wait is under way) or, with `raw`
+  // false, line-edited again; for up to `limit`.
+  bool AwaitRawMode(bool raw, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
  private:
   int master_ = -1, slave_ = -1;
   std::string slavePath_;
   termios initial_{};
   bool ok_ = false;
+  std::string output_;
 };
 
 }  // namespace qvn::test

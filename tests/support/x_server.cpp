@@ -66,8 +66,25 @@ XServer::XServer() {
 XServer::~XServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused server would not end
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void XServer::Pause() const {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void XServer::Resume() const {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+void XServer::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  // Its lock file stays: the next server on the display sees that no process holds it.
+  pid_ = -1;
 }
 
 std::string XServer::Run(const std::string& command) const {

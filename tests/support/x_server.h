@@ -20,6 +20,12 @@ class XServer {
   // The id of the viewable window titled `title`; empty after 10 s without one.
   std::string FindWindow(const std::string& title) const;
 
+  // The server stopped (its clients wait on it, as on a hung one) and going on again.
+  void Pause() const;
+  void Resume() const;
+  // The server gone at once, as when it crashes; its clients' connections break.
+  void Kill();
+
  private:
   pid_t pid_ = -1;
   std::string name_;

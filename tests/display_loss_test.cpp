@@ -1,0 +1,122 @@
+// The display going away under the program, on a virtual X display that the
+// test kills or whose window another client destroys: play ends as by Esc,
+// with the statistics and one line on standard error, exit code 1, and the
+// terminal as it was; a display gone while the program starts ends it as cleanly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_data.h"
+#include "tests/support/x_server.h"
+
+namespace qvn::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class DisplayLoss : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = MissingXTools(); !missing.empty())
+      GTEST_SKIP() << missing << "; window tests skipped";
+    ASSERT_TRUE(terminal_.ok());
+    WriteDataSet(data_.path());
+  }
+
+  // `argv` in the test's terminal (input and output) on `display`, errors in err.txt.
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, const XServer& display) {
+    ChildSetup setup{argv, data_.path(), {{"DISPLAY", display.name()}},
+                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, terminal_.slavePath(), "",
+                     data_ / "err.txt"};
+    // The GL and D-Bus libraries that SDL may load keep allocations to the end.
+    setup.setEnv.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+    return std::make_unique<ChildProcess>(setup);
+  }
+
+  std::string Errors() const { return ReadText(data_ / "err.txt"); }
+
+  TempDir data_;
+  PseudoTerminalPair terminal_;
+};
+
+TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pace;
+    bool killServer;  // otherwise another client destroys the window
+  };
+  const Case cases[] = {
+      {"the X server killed", {}, true},
+      {"the X server killed under the renderer", {"--fps", "display"}, true},
+      {"the window destroyed by another client", {}, false},
+  };
+  const std::string modes = terminal_.Stty();
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XServer display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::filesystem::path dump = data_ / ("dump" + std::to_string(++run));
+    std::vector<std::string> argv = {QVNTOOL_PATH, "play", "--dump", dump.string()};
+    argv.insert(argv.end(), c.pace.begin(), c.pace.end());
+    const size_t outputBefore = terminal_.Output().size();
+    auto program = Start(argv, display);
+    ASSERT_TRUE(terminal_.AwaitRawMode(true)) << Errors();
+    terminal_.Type("x");
+    ASSERT_TRUE(AwaitFile(dump / "000001.raw", 20s)) << "play did not begin\n" << Errors();
+
+    std::string line;
+    if (c.killServer) {
+      line = "Display lost: the connection to the X server " + display.name() + " broke\n";
+      display.Kill();
+    } else {
+      line = "Display lost: another X client destroyed the window\n";
+      const std::string id = display.FindWindow("qvntut8");
+      ASSERT_FALSE(id.empty());
+      display.Run("xdotool windowclose " + id);
+    }
+    const Clock::time_point lost = Clock::now();
+    const std::optional<int> code = program->Finish(20s);
+    EXPECT_LT(Clock::now() - lost, 5s) << "the end took long";
+    EXPECT_EQ(code, 1) << Errors();
+    EXPECT_EQ(Errors(), line);
+    const std::string output = terminal_.Output().substr(outputBefore);
+    EXPECT_TRUE(std::regex_search(output, std::regex("\nAll done\\.\\.\\. \n[\\s\\S]*\n[1-9]\\d* frames "
+                                                     "rendered\\.\\.\\.\n[0-9.]+ Frames per second\\.\n$")))
+        << "no statistics, or more after them:\n" << output;
+    EXPECT_EQ(terminal_.Stty(), modes);
+    EXPECT_TRUE(terminal_.Restored());
+  }
+}
+
+TEST_F(DisplayLoss, AServerGoneWhileTheProgramStartsEndsItWithOneLineAndExitCode1) {
+  XServer display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  const std::string modes = terminal_.Stty();
+  auto program = Start({QVNTUT8_PATH}, display);
+  ASSERT_TRUE(terminal_.AwaitRawMode(true)) << Errors();
+  // A hung server keeps the window from opening; killed then, it is gone
+  // before the window appears.
+  display.Pause();
+  terminal_.Type("x");
+  ASSERT_TRUE(terminal_.AwaitOutput("Done calculating tables...\n")) << terminal_.Output();
+  display.Kill();
+  const std::optional<int> code = program->Finish(20s);
+  EXPECT_EQ(code, 1) << Errors();
+  const std::string errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_TRUE(errors.starts_with("Display lost: ") || errors.starts_with("Cannot open a window"))
+      << errors;
+  EXPECT_EQ(terminal_.Output().find("frames rendered"), std::string::npos) << "play began";
+  EXPECT_EQ(terminal_.Stty(), modes);
+  EXPECT_TRUE(terminal_.Restored());
+}
+
+}  // namespace
+}  // namespace qvn::test
