@@ -31,12 +31,8 @@ class DisplayLoss : public ::testing::Test {
 
   // `argv` in the test's terminal (input and output) on `display`, errors in err.txt.
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, const XServer& display) {
-    ChildSetup setup{argv, data_.path(), {{"DISPLAY", display.name()}},
-                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, terminal_.slavePath(), "",
-                     data_ / "err.txt"};
-    // The GL and D-Bus libraries that SDL may load keep allocations to the end.
-    setup.setEnv.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
-    return std::make_unique<ChildProcess>(setup);
+    return std::make_unique<ChildProcess>(display.OnThisDisplay(
+        {argv, data_.path(), {}, {}, terminal_.slavePath(), "", data_ / "err.txt"}));
   }
 
   std::string Errors() const { return ReadText(data_ / "err.txt"); }

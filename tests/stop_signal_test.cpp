@@ -79,12 +79,8 @@ class StopSignals : public ::testing::Test {
     if (phase == Phase::HeadlessPlay)
       argv = {QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "long.txt").string(), "--trace",
               Trace().string()};
-    ChildSetup setup{argv, data_.path(), {{"DISPLAY", display_->name()}},
-                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, terminal.slavePath(), "",
-                     data_ / "err.txt"};
-    // The GL and D-Bus libraries that SDL may load keep allocations to the end.
-    setup.setEnv.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
-    return std::make_unique<ChildProcess>(setup);
+    return std::make_unique<ChildProcess>(display_->OnThisDisplay(
+        {argv, data_.path(), {}, {}, terminal.slavePath(), "", data_ / "err.txt"}));
   }
 
   // Until the program is in `phase`; whether it got there.

@@ -1,11 +1,7 @@
 // The program in a real window on a virtual X display: what appears on the
 // screen, what the keyboard delivers, and how a run ends. Needs Xvfb, xdotool,
 // xwininfo and ImageMagick's import; skipped with a note when they are missing.
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +26,11 @@
 
 #include "platform/key_script.h"
 #include "platform/window/overlay.h"
+#include "tests/support/child_process.h"
 #include "tests/support/maze.h"
 #include "tests/support/play_run.h"
 #include "tests/support/test_data.h"
+#include "tests/support/x_server.h"
 
 namespace qvn::test {
 namespace {
@@ -40,122 +38,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
+// `argv` started in `dir` with stdin on /dev/null and its output in files,
+// on `display`, or with no display at all.
+std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& argv,
+                                     const std::filesystem::path& dir, const XServer* display,
+                                     const std::filesystem::path& out,
+                                     const std::filesystem::path& err) {
+  ChildSetup setup{argv, dir, {}, {}, "", out, err};
+  if (display) return std::make_unique<ChildProcess>(display->OnThisDisplay(setup));
+  setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  return std::make_unique<ChildProcess>(setup);
 }
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A program started in `dir` with stdin on /dev/null and its output in files.
-class Process {
- public:
-  Process(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-          std::optional<std::string> display, const std::filesystem::path& out,
-          const std::filesystem::path& err) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    // The child: only calls that are safe between fork and exec.
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (display) {
-      setenv("DISPLAY", display->c_str(), 1);
-      // The system's GL and D-Bus libraries that SDL loads keep allocations
-      // to the end; in sanitizer builds they are not the program's leaks.
-      setenv("LSAN_OPTIONS", "detect_leaks=0", 0);
-    } else {
-      unsetenv("DISPLAY");
-    }
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  ~Process() {
-    if (pid_ > 0 && !finished_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-
-  // The exit code, or nothing when the process had to be killed.
-  std::optional<int> Finish(std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    int status = 0;
-    while (Clock::now() < end) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        finished_ = true;
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool finished_ = false;
-};
-
-// An X server of its own on the first free display, for the life of a test.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number once it accepts clients.
-    std::string number;
-    const auto end = Clock::now() + 10s;
-    pollfd p{fds[0], POLLIN, 0};
-    while (Clock::now() < end && poll(&p, 1, 100) >= 0) {
-      if (!(p.revents & (POLLIN | POLLHUP))) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 struct Image {
   int width = 0, height = 0;
@@ -249,45 +142,22 @@ Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Plac
 class WindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import"})
-      if (!OnPath(tool))
-        GTEST_SKIP() << tool
-                     << " is not installed (scripts/setup installs it); window tests skipped";
+    if (const std::string missing = MissingXTools({"import"}); !missing.empty())
+      GTEST_SKIP() << missing << "; window tests skipped";
     display_.emplace();
     if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start; window tests skipped";
     WriteDataSet(data_.path());
   }
 
   // A tool's standard output, run against the virtual display.
-  std::string Tool(const std::string& command) {
-    const std::string line =
-        "DISPLAY=" + display_->name() + " timeout 10 " + command + " 2>/dev/null";
-    std::FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
+  std::string Tool(const std::string& command) { return display_->Run(command); }
 
-  std::unique_ptr<Process> Start(const std::vector<std::string>& argv) {
-    return std::make_unique<Process>(argv, data_.path(), display_->name(), data_ / "out.txt",
-                                     data_ / "err.txt");
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) {
+    return Launch(argv, data_.path(), &*display_, data_ / "out.txt", data_ / "err.txt");
   }
 
   // The program's window once it is on the screen; empty after 10 s without one.
-  std::string FindWindow() {
-    const auto end = Clock::now() + 10s;
-    while (Clock::now() < end) {
-      std::istringstream ids(Tool("xdotool search --name '^qvntut8$'"));
-      std::string id;
-      if (ids >> id && Tool("xwininfo -id " + id).find("IsViewable") != std::string::npos)
-        return id;
-      std::this_thread::sleep_for(50ms);
-    }
-    return {};
-  }
+  std::string FindWindow() { return display_->FindWindow("qvntut8"); }
 
   std::pair<int, int> WindowSize(const std::string& id) {
     const std::string info = Tool("xwininfo -id " + id);
@@ -355,7 +225,7 @@ class WindowRun : public ::testing::Test {
   static constexpr int ColourTolerance = 1;
 
   TempDir data_;
-  std::optional<VirtualDisplay> display_;
+  std::optional<XServer> display_;
 };
 
 TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhenResized) {
@@ -441,10 +311,10 @@ TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFra
   ASSERT_EQ(esc.size(), 1u);
   EXPECT_EQ(esc.front().frame, static_cast<uint32_t>(frames));
 
-  Process replay({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
-                  "--trace", (data_ / "headless-trace.txt").string()},
-                 data_.path(), std::nullopt, data_ / "replay-out.txt", data_ / "replay-err.txt");
-  ASSERT_EQ(replay.Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
+  auto replay = Launch({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
+                       "--trace", (data_ / "headless-trace.txt").string()},
+                      data_.path(), nullptr, data_ / "replay-out.txt", data_ / "replay-err.txt");
+  ASSERT_EQ(replay->Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
   EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
   const std::string windowTrace = ReadText(data_ / "window-trace.txt");
   EXPECT_FALSE(windowTrace.empty());
@@ -562,11 +432,11 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
   const int frames = FramesRendered(Output());
   ASSERT_GT(frames, 0) << Output();
 
-  Process replay({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
-                  "--record", (data_ / "replay-keys.txt").string(), "--trace",
-                  (data_ / "replay-trace.txt").string(), "--dump", replayDump.string()},
-                 data_.path(), std::nullopt, data_ / "replay-out.txt", data_ / "replay-err.txt");
-  ASSERT_EQ(replay.Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
+  auto replay = Launch({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
+                       "--record", (data_ / "replay-keys.txt").string(), "--trace",
+                       (data_ / "replay-trace.txt").string(), "--dump", replayDump.string()},
+                      data_.path(), nullptr, data_ / "replay-out.txt", data_ / "replay-err.txt");
+  ASSERT_EQ(replay->Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
   EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
 
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
@@ -714,8 +584,8 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsNonZero) {
     SCOPED_TRACE(program);
     std::vector<std::string> argv = {program};
     if (std::string(program) == QVNTOOL_PATH) argv.push_back("play");
-    Process run(argv, data.path(), std::nullopt, data / "out.txt", data / "err.txt");
-    const std::optional<int> code = run.Finish(30s);
+    auto run = Launch(argv, data.path(), nullptr, data / "out.txt", data / "err.txt");
+    const std::optional<int> code = run->Finish(30s);
     ASSERT_TRUE(code.has_value()) << "did not end by itself";
     EXPECT_EQ(*code, 1);
     const std::string errors = ReadText(data / "err.txt");

@@ -48,12 +48,8 @@ class WindowPace : public ::testing::Test {
 
   std::unique_ptr<ChildProcess> Play(std::vector<std::string> options) {
     options.insert(options.begin(), {QVNTOOL_PATH, "play"});
-    ChildSetup setup{options, data_.path(), {{"DISPLAY", display_->name()}},
-                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "", data_ / "out.txt",
-                     data_ / "err.txt"};
-    // The GL and D-Bus libraries that SDL may load keep allocations to the end.
-    setup.setEnv.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
-    return std::make_unique<ChildProcess>(setup);
+    return std::make_unique<ChildProcess>(display_->OnThisDisplay(
+        {options, data_.path(), {}, {}, "", data_ / "out.txt", data_ / "err.txt"}));
   }
 
   void WriteKeys(const std::string& text) {

@@ -28,9 +28,11 @@ bool OnPath(const std::string& tool) {
 
 }  // namespace
 
-std::string MissingXTools() {
-  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (!OnPath(tool)) return std::string(tool) + " is not installed (scripts/setup installs it)";
+std::string MissingXTools(const std::vector<std::string>& also) {
+  std::vector<std::string> tools = {"Xvfb", "xdotool", "xwininfo"};
+  tools.insert(tools.end(), also.begin(), also.end());
+  for (const std::string& tool : tools)
+    if (!OnPath(tool)) return tool + " is not installed (scripts/setup installs it)";
   return {};
 }
 
@@ -96,6 +98,14 @@ std::string XServer::Run(const std::string& command) const {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+ChildSetup XServer::OnThisDisplay(ChildSetup setup) const {
+  setup.setEnv.push_back({"DISPLAY", name_});
+  setup.setEnv.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+  setup.unsetEnv.push_back("WAYLAND_DISPLAY");
+  setup.unsetEnv.push_back("SDL_VIDEODRIVER");
+  return setup;
 }
 
 std::string XServer::FindWindow(const std::string& title) const {

@@ -2,8 +2,12 @@
 // that act on it as a user would.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace qvn::test {
 
@@ -20,6 +24,11 @@ class XServer {
   // The id of the viewable window titled `title`; empty after 10 s without one.
   std::string FindWindow(const std::string& title) const;
 
+  // A child's environment for this display: DISPLAY set, no other display or
+  // video driver chosen, and no leak report for the system's GL and D-Bus
+  // libraries that SDL loads, which keep allocations to the end.
+  ChildSetup OnThisDisplay(ChildSetup setup) const;
+
   // The server stopped (its clients wait on it, as on a hung one) and going on again.
   void Pause() const;
   void Resume() const;
@@ -31,7 +40,8 @@ class XServer {
   std::string name_;
 };
 
-// Why window tests cannot run here (a tool missing), or empty.
-std::string MissingXTools();
+// Why window tests cannot run here (Xvfb, xdotool, xwininfo or one of `also`
+// missing), or empty.
+std::string MissingXTools(const std::vector<std::string>& also = {});
 
 }  // namespace qvn::test
