@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "platform/run_error.h"
 #include "tools/commands.h"
+#include "tools/file_bytes.h"
 #include "tools/window_factory.h"
 
 #ifdef QVN_HAVE_WINDOW
@@ -48,6 +51,14 @@ const std::map<std::string, Command>& Commands() {
   return commands;
 }
 
+// "Runtime error 2: qvntut8.map: file not found" -> "qvntut8.map: file not found".
+std::string WithoutRunErrorNumber(const std::string& report) {
+  const std::string prefix = "Runtime error ";
+  size_t colon = report.find(": ");
+  if (report.rfind(prefix, 0) != 0 || colon == std::string::npos) return report;
+  return report.substr(colon + 2);
+}
+
 void PrintUsage(std::FILE* out) {
   std::fputs("usage: qvntool COMMAND [ARGS]\n\ncommands:\n", out);
   for (const auto& [name, command] : Commands()) std::fprintf(out, "  %s\n", command.usage);
@@ -65,18 +76,26 @@ int main(int argc, char** argv) {
   }
   auto it = Commands().find(argv[1]);
   if (it == Commands().end()) {
-    std::fprintf(stderr, "qvntool: unknown command '%s'\n", argv[1]);
-    PrintUsage(stderr);
+    std::fprintf(stderr, "qvntool: unknown command '%s'; usage: qvntool COMMAND [ARGS], commands in qvntool --help\n", argv[1]);
     return 2;
   }
+  // Every failure is one line, "qvntool: FILE: what is wrong".
   try {
     return it->second.run(qvn::tool::Args(argv + 2, argv + argc));
   } catch (const qvn::tool::UsageError& e) {
-    std::fprintf(stderr, "qvntool %s: %s\nusage: qvntool %s\n", argv[1], e.message.c_str(),
-                 it->second.usage);
+    const std::string usage = it->second.usage;
+    std::fprintf(stderr, "qvntool: %s: %s; usage: qvntool %s\n", argv[1], e.message.c_str(),
+                 usage.substr(0, usage.find('\n')).c_str());
     return 2;
+  } catch (const qvn::ProgramError& e) {
+    // The engine's loaders word their errors for the program's own report.
+    std::fprintf(stderr, "qvntool: %s\n", WithoutRunErrorNumber(e.what()).c_str());
+    return 1;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
+    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "qvntool %s: %s\n", argv[1], e.what());
+    std::fprintf(stderr, "qvntool: %s\n", e.what());
     return 1;
   }
 }
