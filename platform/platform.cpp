@@ -184,9 +184,13 @@ void Platform::ReportError(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-int Platform::OpenFile(std::string_view name, int& handle) {
+std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name) {
   name = name.substr(0, 79);
-  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindFile(dataDir_, name);
+  return name.empty() ? std::filesystem::path() : FindFile(dir, name);
+}
+
+int Platform::OpenFile(std::string_view name, int& handle) {
+  std::filesystem::path path = FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!file) return ErrorFileNotFound;
   handle = nextHandle_++;

@@ -180,6 +180,10 @@ class Platform {
   std::filesystem::path dumpDir_;
 };
 
+// The file OpenFile opens for `name` in `dir`, empty when there is none; for
+// tools that look at data sets as the program will read them.
+std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name);
+
 // The platform the engine runs on; one at a time.
 Platform& Sys();
 void InstallPlatform(Platform* platform);

@@ -17,8 +17,6 @@ extern const std::size_t DefaultLevelSize;
 
 namespace {
 
-const char* const SlotFiles[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};
-
 CompiledLevel DefaultLevelCompiled() {
   CompiledLevel compiled = CompileLevelText(std::string(DefaultLevelText()), "data/levels/default.txt");
   // The shipped level has to be playable as it stands.
@@ -45,7 +43,7 @@ std::vector<DataFile> DefaultDataSet() {
   files.push_back({"qvntut8.map", std::vector<uint8_t>(level, level + sizeof compiled.level)});
   files.push_back({"qvntut8.pal", art::MakePalette()});
   for (int slot = 1; slot <= 8; ++slot) {
-    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotFiles[slot - 5];
+    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotPictureFiles[slot - 5];
     files.push_back({name, EncodePicture(art::MakeTexture(slot))});
   }
   files.push_back({"bkg.vga", EncodePicture(art::MakeBackground())});

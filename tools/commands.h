@@ -15,6 +15,7 @@ int Assets(const Args& args);
 int Picture(const Args& args);
 int Render(const Args& args);
 int Bench(const Args& args);
+int Check(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

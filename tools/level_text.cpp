@@ -39,21 +39,6 @@ std::vector<std::string> SplitLines(const std::string& text, bool& endsOpen) {
   return lines;
 }
 
-std::string EscapeName(const uint8_t* bytes, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) {
-    unsigned char c = bytes[i];
-    if (c == '\\') out += "\\\\";
-    else if (c >= 32 && c < 127) out += static_cast<char>(c);
-    else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -107,6 +92,20 @@ LevelTextError::LevelTextError(const std::string& file, int line, int column,
 std::string FormatDiagnostic(const std::string& file, int line, int column,
                              const std::string& message) {
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+}
+
+std::string EscapeTextureName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c == '\\') out += "\\\\";
+    else if (c >= 32 && c < 127) out += static_cast<char>(c);
+    else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 int GridLineOf(const LevelMapRecord& level, int y) { return HeaderLines(level) + y; }
@@ -226,7 +225,7 @@ std::string LevelToText(const LevelMapRecord& level) {
   for (int entry = 1; entry <= LevelHeaderMaxEntries; ++entry) {
     const uint8_t* slot = level.TextureNames[entry - 1];
     if (slot[0] == 0) continue;
-    text += "texture " + std::to_string(entry) + " " + EscapeName(slot + 1, slot[0]) + "\n";
+    text += "texture " + std::to_string(entry) + " " + EscapeTextureName(std::string_view(reinterpret_cast<const char*>(slot + 1), slot[0])) + "\n";
   }
   text += "grid\n";
   for (int y = 1; y <= GridSize; ++y) {

@@ -16,6 +16,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "world/level.h"
@@ -49,6 +50,10 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
 // The text that compiles back to `level` (the bytes after each name are not
 // kept). Throws std::runtime_error for a cell code above 8.
 std::string LevelToText(const LevelMapRecord& level);
+
+// A texture name as a level text writes it: bytes that cannot stand in a
+// line as \xHH, a backslash as \\.
+std::string EscapeTextureName(std::string_view name);
 
 // The line and column of cell (x, y) in a text of `level`'s header.
 int GridLineOf(const LevelMapRecord& level, int y);

@@ -42,6 +42,10 @@ const std::map<std::string, Command>& Commands() {
         "picture import IN.png --palette PAL -o OUT.VGA | "
         "picture export IN.VGA --palette PAL -o OUT.png\n"
         "      convert between PNG images and picture files"}},
+      {"check",
+       {qvn::tool::Check,
+        "check [DIR]\n"
+        "      check the data set in DIR (the current directory) as the program will read it"}},
       {"bench",
        {qvn::tool::Bench,
         "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
