@@ -18,14 +18,15 @@ build: configure
 run: build
 	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
+# The million-frame soak (label "soak") runs only when asked: ctest -L soak.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -LE soak
 
 # Address and undefined-behaviour sanitizers over the whole test suite.
 sanitize: setup
 	@test -f $(BUILD)-asan/build.ninja || cmake -S . -B $(BUILD)-asan -G $(GENERATOR) -DQVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	@cmake --build $(BUILD)-asan
-	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc)
+	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
 
 bench: build
 	@$(BUILD)/bench/qvn_bench

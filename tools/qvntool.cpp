@@ -46,6 +46,10 @@ const std::map<std::string, Command>& Commands() {
        {qvn::tool::Check,
         "check [DIR]\n"
         "      check the data set in DIR (the current directory) as the program will read it"}},
+      {"soak",
+       {qvn::tool::Soak,
+        "soak [--seed N] [--frames N] [--data DIR]\n"
+        "      play N frames (1000000) headless under a random key storm, checking the world after every pass"}},
       {"bench",
        {qvn::tool::Bench,
         "bench [--frames N] [--at X,Y,ANGLE] [--nofloor] [--ice]\n"
