@@ -3,8 +3,12 @@ BUILD ?= build
 # The data set `make run` plays: the default one the build writes, or DATA=DIR.
 DATA ?= $(BUILD)/data
 GENERATOR := Ninja
+# Where `make install` puts the programs, the data set and the man pages.
+PREFIX ?= /usr/local
+# What `make run` and `make install` need: no tests, fuzz targets or benchmarks.
+RUN_TARGETS := qvntut8 qvntool dataset
 
-.PHONY: setup configure build run test sanitize bench clean
+.PHONY: setup configure build programs run test sanitize bench install clean
 
 setup:
 	@scripts/setup
@@ -15,7 +19,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+programs: configure
+	@cmake --build $(BUILD) --target $(RUN_TARGETS)
+
+run: programs
 	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
 # The million-frame soak (label "soak") runs only when asked: ctest -L soak.
@@ -27,6 +34,9 @@ sanitize: setup
 	@test -f $(BUILD)-asan/build.ninja || cmake -S . -B $(BUILD)-asan -G $(GENERATOR) -DQVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
+
+install: programs
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@$(BUILD)/bench/qvn_bench

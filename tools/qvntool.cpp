@@ -35,7 +35,7 @@ const std::map<std::string, Command>& Commands() {
         "      turn a level text into a level file, or a level file back into text"}},
       {"assets",
        {qvn::tool::Assets,
-        "assets DIR\n"
+        "assets [--force] DIR\n"
         "      write the default data set (level, palette, textures, background) into DIR"}},
       {"picture",
        {qvn::tool::Picture,
