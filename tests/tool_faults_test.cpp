@@ -13,9 +13,8 @@
 #include "tests/support/private_mount.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art.h"
+#include "tests/support/tool_inputs.h"
 #include "tools/assets.h"
-#include "tools/level_text.h"
 #include "tools/png_image.h"
 
 namespace qvn {
@@ -52,10 +51,7 @@ struct Fault {
 TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
   test::TempDir dir;
   const fs::path d = dir.path();
-  const std::string text = tool::LevelToText(test::ClosedLevel());
-  test::WriteBytes(d / "l.txt", test::Bytes(text.begin(), text.end()));
-  test::WriteBytes(d / "l.map", test::LevelBytes(test::ClosedLevel()));
-  test::WriteBytes(d / "p.pal", art::MakePalette());
+  test::WriteToolInputs(d);
   // Noise, so that its PNG does not fit the full disk either.
   test::WriteBytes(d / "noise.vga", test::PictureBytes(320, 200, [](int x, int y) {
                      return static_cast<uint8_t>((x * 2654435761u + y * 40503u) >> 13);

@@ -9,10 +9,9 @@
 
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art.h"
+#include "tests/support/tool_inputs.h"
 #include "tools/assets.h"
 #include "tools/file_bytes.h"
-#include "tools/level_text.h"
 #include "tools/png_image.h"
 
 namespace qvn {
@@ -64,10 +63,7 @@ TEST(AssetsTool, KeepsFilesThatDifferUnlessForced) {
 TEST(ContentTools, RefuseToWriteOverTheirInput) {
   test::TempDir dir;
   const fs::path d = dir.path();
-  const std::string text = tool::LevelToText(test::ClosedLevel());
-  test::WriteBytes(d / "l.txt", test::Bytes(text.begin(), text.end()));
-  test::WriteBytes(d / "l.map", test::LevelBytes(test::ClosedLevel()));
-  test::WriteBytes(d / "p.pal", art::MakePalette());
+  test::WriteToolInputs(d);
   tool::WritePng(d / "in.png", tool::RgbImage{2, 1, {1, 2, 3, 4, 5, 6}});
   test::WriteBytes(d / "in.vga", test::PictureBytes(2, 1, [](int x, int) { return static_cast<uint8_t>(x); }));
   fs::create_symlink("l.txt", d / "link.txt");
