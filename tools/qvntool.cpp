@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 
 #include "platform/run_error.h"
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
     std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "qvntool: %s: out of memory\n", argv[1]);
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qvntool: %s\n", e.what());
