@@ -8,7 +8,8 @@
 //   ...         (100 lines: y = 1..100 from top to bottom)
 //
 // '.' is an empty cell (code 0) and '1'..'8' are the cell codes of those
-// numbers, '5' being a door. Every line ends with a line feed. A name keeps
+// numbers, '5' being a door. A line that starts with '#' is a comment,
+// anywhere. Every line ends with a line feed. A name keeps
 // every character after "texture N " to the end of its line; a byte that
 // could not stand there (a control character, a byte above 126 or '\') is
 // written as \xHH, and '\' itself as "\\".
