@@ -127,14 +127,25 @@ bool Platform::TakeQueuedKey() {
 }
 
 void Platform::SetDemo(KeyScript script) {
+  // A script made in code may list its frames out of order; within a frame
+  // the events keep theirs.
+  std::stable_sort(script.events.begin(), script.events.end(),
+                   [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+  demoLastFrame_ = script.LastFrame();
+  demoHasEsc_ = script.HasEscPress();
   demo_ = std::move(script);
   demoStarted_ = false;
+  demoNext_ = 0;
 }
 
 void Platform::DeliverDemoFrame(uint32_t frame) {
-  for (const KeyEvent& e : demo_->events)
-    if (e.frame == frame) DeliverScanCode(e.code);
-  if (!demo_->HasEscPress() && frame == demo_->LastFrame() + 1) DeliverScanCode(ScanEscPress);
+  // Frames come in order, so a cursor finds each frame's events: a script of
+  // any length plays in time proportional to its length.
+  const std::vector<KeyEvent>& events = demo_->events;
+  while (demoNext_ < events.size() && events[demoNext_].frame < frame) ++demoNext_;
+  for (; demoNext_ < events.size() && events[demoNext_].frame == frame; ++demoNext_)
+    DeliverScanCode(events[demoNext_].code);
+  if (!demoHasEsc_ && frame == demoLastFrame_ + 1) DeliverScanCode(ScanEscPress);
 }
 
 void Platform::WriteDump() {

@@ -173,8 +173,11 @@ class Platform {
   std::map<void*, size_t> blocks_;
   std::vector<BlockEvent> blockLog_;
   std::vector<std::string> args_;
-  std::optional<KeyScript> demo_;
+  std::optional<KeyScript> demo_;  // events in frame order
   bool demoStarted_ = false;
+  size_t demoNext_ = 0;  // the first event not yet delivered
+  uint32_t demoLastFrame_ = 0;
+  bool demoHasEsc_ = false;
   bool recording_ = false;
   KeyScript recorded_;
   std::filesystem::path dumpDir_;

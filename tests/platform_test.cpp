@@ -149,6 +149,17 @@ TEST(DemoPlayback, AScriptWithItsOwnEscGetsNoOther) {
   EXPECT_EQ(seen, (std::vector<uint8_t>{1, 129}));
 }
 
+TEST(DemoPlayback, AScriptMadeOutOfFrameOrderPlaysEachFrameInItsOwnOrder) {
+  seen.clear();
+  HeadlessPlatform p;
+  KeyScript script;
+  script.events = {{2, 75}, {1, 72}, {2, 77}, {0, 23}, {1, 200}};
+  p.SetDemo(script);
+  p.SetKeyboardHandler(&Collect);
+  for (int i = 0; i < 3; ++i) p.PresentVideoMemory();
+  EXPECT_EQ(seen, (std::vector<uint8_t>{23, 72, 200, 75, 77, ScanEscPress}));
+}
+
 TEST(FrameDump, WritesEveryFrameAndThePaletteOfTheFirst) {
   TempDir dir;
   HeadlessPlatform p;
