@@ -7,8 +7,12 @@ PORT ?= 8070
 # The data set `make run` plays: the default one the build writes, or DATA=DIR.
 DATA ?= $(BUILD)/data
 GENERATOR := Ninja
+# Where `make install` puts the programs, the data set and the man pages.
+PREFIX ?= /usr/local
+# What `make run` and `make install` need: no tests, fuzz targets or benchmarks.
+RUN_TARGETS := qvntut8 qvntool dataset
 
-.PHONY: setup configure build run web serve test sanitize bench clean
+.PHONY: setup configure build programs run web serve test sanitize bench install clean
 
 setup:
 	@scripts/setup
@@ -19,10 +23,13 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+programs: configure
+	@cmake --build $(BUILD) --target $(RUN_TARGETS)
+
+run: programs
 	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
-web: build
+web: programs
 	@test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
 	  -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD))
 	@cmake --build $(WEB)
@@ -30,16 +37,21 @@ web: build
 serve: web
 	@node web/serve.mjs $(WEB)/site $(PORT)
 
-# The native tests, then the engine's tests under node and the page in Chromium.
+# The native tests, then the engine's tests under node and the page in
+# Chromium. The million-frame soak (label "soak") runs only when asked:
+# ctest -L soak.
 test: build web
-	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -LE soak
 	@cd $(WEB) && ctest --output-on-failure -j $$(nproc)
 
 # Address and undefined-behaviour sanitizers over the whole test suite.
 sanitize: setup
 	@test -f $(BUILD)-asan/build.ninja || cmake -S . -B $(BUILD)-asan -G $(GENERATOR) -DQVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	@cmake --build $(BUILD)-asan
-	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc)
+	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
+
+install: programs
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@$(BUILD)/bench/qvn_bench

@@ -1,6 +1,6 @@
 // Level texts: any text compiles or is refused with a LevelTextError at a real
 // position; a compiled level shows as a text that compiles to the same level,
-// and a text without escapes is given back byte for byte.
+// and a text without escapes or comments is given back byte for byte.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,10 +13,11 @@ using namespace qvn::tool;
 
 namespace {
 
-bool SameWarnings(const CompiledLevel& a, const CompiledLevel& b) {
+// Comment lines are not shown, so they move the warnings' lines.
+bool SameWarnings(const CompiledLevel& a, const CompiledLevel& b, bool samePlaces) {
   if (a.warnings.size() != b.warnings.size()) return false;
   for (size_t i = 0; i < a.warnings.size(); ++i)
-    if (a.warnings[i].line != b.warnings[i].line || a.warnings[i].column != b.warnings[i].column ||
+    if ((samePlaces && (a.warnings[i].line != b.warnings[i].line || a.warnings[i].column != b.warnings[i].column)) ||
         a.warnings[i].message != b.warnings[i].message)
       return false;
   return true;
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& e) {
     fuzz::Fail(std::string("a compiled level cannot be shown: ") + e.what());
   }
-  if (text.find('\\') == std::string::npos)
-    fuzz::Check(shown == text, "a text without escapes shows back unchanged");
+  const bool comments = text.starts_with('#') || text.find("\n#") != std::string::npos;
+  if (text.find('\\') == std::string::npos && !comments)
+    fuzz::Check(shown == text, "a text without escapes or comments shows back unchanged");
 
   CompiledLevel again;
   try {
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Check(std::memcmp(&again.level, &compiled.level, sizeof again.level) == 0,
               "a shown level compiles to the same level");
-  fuzz::Check(SameWarnings(again, compiled), "a shown level has the same warnings");
+  fuzz::Check(SameWarnings(again, compiled, !comments), "a shown level has the same warnings");
   fuzz::Check(LevelToText(again.level) == shown, "showing is stable");
   return 0;
 }

@@ -114,6 +114,17 @@ Bytes World(uint16_t x, uint16_t y, uint16_t angle, uint8_t flags, const Bytes& 
   return b;
 }
 
+// A chunk of the check target's input: OP FILE OFFSET(3 bytes) LENGTH BYTES.
+Bytes Chunk(uint8_t op, uint8_t file, uint32_t offset, const Bytes& bytes = {}) {
+  Bytes b = {op, file, static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+             static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(bytes.size())};
+  b.insert(b.end(), bytes.begin(), bytes.end());
+  return b;
+}
+
+// Where cell (x, y) lies in a level file.
+uint32_t CellOffset(int x, int y) { return 1792 + static_cast<uint32_t>((x - 1) * 100 + (y - 1)); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,5 +176,17 @@ int main(int argc, char** argv) {
   Bytes deep(2 * 2 * 2);
   for (size_t i = 0; i < deep.size(); ++i) deep[i] = static_cast<uint8_t>(i * 61);
   WritePng(dir / "png/linear16.png", PNG_FORMAT_LINEAR_Y, 2, 2, deep);
+
+  WritePng(dir / "picture_import/rgb.png", PNG_FORMAT_RGB, 3, 2, Ramp(18));
+  WritePng(dir / "picture_import/indexed.png", PNG_FORMAT_RGB_COLORMAP, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, Ramp(12));
+  WritePng(dir / "picture_import/texture.png", PNG_FORMAT_GA, 128, 128, Ramp(128 * 128 * 2));
+
+  // Files: 0 level, 1 palette, 2..5 walls, 6..9 the other textures, 10 background.
+  Write(dir / "check/sound.bin", {});
+  Write(dir / "check/level.bin", Prefixed(Prefixed(Chunk(0, 0, CellOffset(9, 9), {5}), Chunk(0, 0, CellOffset(1, 50), {0})),
+                                          Prefixed(Chunk(0, 0, CellOffset(7, 6), {3}), Chunk(0, 0, CellOffset(60, 60), {9}))));
+  Write(dir / "check/pictures.bin", Prefixed(Chunk(0, 2, 0, {63, 0, 63, 0}), Chunk(0, 10, 0, {63, 1, 199, 0})));
+  Write(dir / "check/files.bin", Prefixed(Prefixed(Chunk(1, 1, 700), Chunk(2, 10, 0)), Prefixed(Chunk(4, 7, 0), Chunk(3, 8, 0))));
+  Write(dir / "check/names.bin", Chunk(0, 0, 0, {10, 'w', 'a', 'l', 'l', '1', '.', 'v', 'g', 'a', ' '}));
   return 0;
 }

@@ -46,15 +46,17 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name) {
+  name = name.substr(0, 79);
+  if (name.empty()) return {};
   std::filesystem::path exact = dir / std::filesystem::path(std::string(name));
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
-  std::filesystem::path parent = exact.parent_path();
-  std::string leaf = exact.filename().string();
-  for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
-    if (EqualIgnoringCase(entry.path().filename().string(), leaf) &&
-        entry.is_regular_file(ec))
-      return entry.path();
+  const std::string leaf = exact.filename().string();
+  // Stepping with an error code: a directory that cannot be read finds nothing.
+  for (std::filesystem::directory_iterator it(exact.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (EqualIgnoringCase(it->path().filename().string(), leaf) && it->is_regular_file(ec))
+      return it->path();
   }
   return {};
 }
@@ -241,8 +243,7 @@ void Platform::ReportError(std::string_view line) {
 
 int Platform::OpenFile(std::string_view name, int& handle) {
   StopIfAsked(false);
-  name = name.substr(0, 79);
-  std::filesystem::path path = name.empty() ? std::filesystem::path() : FindDataFile(dataDir_, name);
+  std::filesystem::path path = FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
   if (!file) return ErrorFileNotFound;
   handle = nextHandle_++;

@@ -230,8 +230,10 @@ class Platform {
   bool stopEndedPlay_ = false;
 };
 
-// The file `name` in `dir` as written, or else the one entry of `dir` whose
-// name differs only in letter case; empty when there is none.
+// The file OpenFile opens for `name` in `dir` (its first 79 characters, as
+// written or else the one entry of `dir` whose name differs only in letter
+// case); empty when there is none. Tools use it to look at data sets as the
+// program will read them.
 std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name);
 
 // The platform the engine runs on; one at a time.

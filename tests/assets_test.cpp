@@ -70,8 +70,8 @@ TEST(Assets, WritesEveryFileTheProgramReadsWithItsSizeAndHeader) {
 
 TEST(Assets, SameBytesEveryTimeAndInTheBuildTree) {
   test::TempDir a, b;
-  tool::WriteDefaultDataSet(a.path());
-  tool::WriteDefaultDataSet(b.path());
+  tool::WriteDefaultDataSet(a.path(), false);
+  tool::WriteDefaultDataSet(b.path(), false);
   // The build writes the data set for `make run`; it must be the current one.
   std::filesystem::path built = std::filesystem::path(QVN_BINARY_DIR) / "data";
   for (const std::string& f : tool::DefaultDataSetFiles()) {

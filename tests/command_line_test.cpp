@@ -177,7 +177,7 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
     SCOPED_TRACE(path);
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--record", path}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "qvntool play: " + path + ": cannot write the recording\n");
+    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording\n");
     EXPECT_EQ(run.out, "") << "the program ran";
   }
   // A recording already there is kept until the run has a new one to write.

@@ -59,7 +59,8 @@ TEST_F(LevelTest, ACodeAboveEightIsRejectedNamingTheFirstSuchCell) {
     FAIL() << "accepted";
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_STREQ(e.what(), "qvntut8.map: cell (12, 40) holds code 9; cell codes go from 0 to 8");
+    // Worded like the file errors, with the exit code as its number.
+    EXPECT_STREQ(e.what(), "Runtime error 1: qvntut8.map: cell (12, 40) holds code 9; cell codes go from 0 to 8");
   }
 }
 

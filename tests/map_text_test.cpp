@@ -179,6 +179,46 @@ TEST(LevelText, WarnsAboutAnOpenBorderAndAFilledStartCell) {
   EXPECT_EQ(warned.level.Cells[7 - 1][6 - 1], 3);
 }
 
+TEST(LevelText, CommentLinesAreSkippedAndKeepTheLineNumbers) {
+  const std::string plain = ClosedText();
+  std::vector<std::string> lines = SplitKeepingEnds(plain);
+  // Before the header, between header lines, inside the grid and after it.
+  lines.insert(lines.begin() + 105, "# the end\n");
+  lines.insert(lines.begin() + 55, "#\n");
+  lines.insert(lines.begin() + 2, "# texture 9 is not a header line\n");
+  lines.insert(lines.begin(), "# my level\n");
+  const std::string commented = Join(lines);
+  tool::CompiledLevel compiled = CompileLevelText(commented, "c.txt");
+  const LevelMapRecord uncommented = CompileLevelText(plain, "p.txt").level;
+  EXPECT_EQ(std::memcmp(&compiled.level, &uncommented, sizeof compiled.level), 0);
+  EXPECT_TRUE(compiled.warnings.empty());
+  EXPECT_EQ(LevelToText(compiled.level), plain);
+
+  // Grid row 60 is line 4 + 1 + 60 of the plain text, three lines further down here.
+  try {
+    CompileLevelText(SetChar(commented, 65 + 3, 4, 'z'), "c.txt");
+    FAIL() << "accepted";
+  } catch (const LevelTextError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("c.txt:68:4: unknown character 'z'", 0), 0u) << e.what();
+  }
+  // Only a '#' in the first column starts a comment.
+  EXPECT_THROW(CompileLevelText(ReplaceLine(plain, 10, " # not a comment\n"), "c.txt"), LevelTextError);
+  // A comment is still a line: it needs its line feed.
+  EXPECT_THROW(CompileLevelText(plain + "# last", "c.txt"), LevelTextError);
+}
+
+TEST(LevelText, ATextureNameEndingInASpaceIsWarnedAbout) {
+  const std::string text = ReplaceLine(ClosedText(), 2, "texture 2 stone.vga \n");
+  tool::CompiledLevel compiled = CompileLevelText(text, "t.txt");
+  ASSERT_EQ(compiled.warnings.size(), 1u);
+  EXPECT_EQ(compiled.warnings[0].line, 2);
+  EXPECT_EQ(compiled.warnings[0].column, 20);
+  EXPECT_NE(compiled.warnings[0].message.find("ends in a space"), std::string::npos);
+  // The space stays part of the name: the file it names is "stone.vga ".
+  EXPECT_EQ(TextureName(compiled.level, 2), "stone.vga ");
+  EXPECT_TRUE(CompileLevelText(ReplaceLine(ClosedText(), 2, "texture 2 a b.vga\n"), "t.txt").warnings.empty());
+}
+
 TEST(MapTool, CompileThenShowGivesTheSourceBack) {
   test::TempDir dir;
   std::filesystem::path source = std::filesystem::path(QVN_SOURCE_DIR) / "data/levels/default.txt";
@@ -199,7 +239,7 @@ TEST(MapTool, ReportsFaultsAndWarningsWithFileLineAndColumn) {
   WriteText(dir / "bad.txt", SetChar(ClosedText(), 6 + 19, 10, '?'));
   test::ToolRun bad = test::RunTool(QVNTOOL_PATH, {"map", "compile", "bad.txt", "-o", "bad.map"}, dir.path());
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.err.rfind("bad.txt:25:10: unknown character '?'", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.err.rfind("qvntool: bad.txt:25:10: unknown character '?'", 0), 0u) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.map"));
 
   LevelMapRecord open = test::ClosedLevel();
@@ -207,7 +247,7 @@ TEST(MapTool, ReportsFaultsAndWarningsWithFileLineAndColumn) {
   WriteText(dir / "open.txt", LevelToText(open));
   test::ToolRun warned = test::RunTool(QVNTOOL_PATH, {"map", "compile", "open.txt", "-o", "open.map"}, dir.path());
   EXPECT_EQ(warned.exitCode, 0) << warned.err;
-  EXPECT_EQ(warned.err.rfind("open.txt:55:1: warning: the border is open", 0), 0u) << warned.err;
+  EXPECT_EQ(warned.err.rfind("qvntool: open.txt:55:1: warning: the border is open", 0), 0u) << warned.err;
   test::Bytes written = test::ReadBytes(dir / "open.map");
   EXPECT_EQ(written, test::LevelBytes(open));
 }

@@ -17,8 +17,6 @@ extern const std::size_t DefaultLevelSize;
 
 namespace {
 
-const char* const SlotFiles[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};
-
 CompiledLevel DefaultLevelCompiled() {
   CompiledLevel compiled = CompileLevelText(std::string(DefaultLevelText()), "data/levels/default.txt");
   // The shipped level has to be playable as it stands.
@@ -38,33 +36,66 @@ std::string_view DefaultLevelText() {
   return std::string_view(reinterpret_cast<const char*>(DefaultLevel), DefaultLevelSize);
 }
 
-std::vector<std::string> DefaultDataSetFiles() {
+std::vector<DataFile> DefaultDataSet() {
   CompiledLevel compiled = DefaultLevelCompiled();
-  std::vector<std::string> files = {"qvntut8.map", "qvntut8.pal"};
-  for (int entry = 1; entry <= 4; ++entry) files.push_back(TextureName(compiled.level, entry));
-  files.insert(files.end(), std::begin(SlotFiles), std::end(SlotFiles));
-  files.push_back("bkg.vga");
+  const uint8_t* level = reinterpret_cast<const uint8_t*>(&compiled.level);
+  std::vector<DataFile> files;
+  files.push_back({"qvntut8.map", std::vector<uint8_t>(level, level + sizeof compiled.level)});
+  files.push_back({"qvntut8.pal", art::MakePalette()});
+  for (int slot = 1; slot <= 8; ++slot) {
+    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotPictureFiles[slot - 5];
+    files.push_back({name, EncodePicture(art::MakeTexture(slot))});
+  }
+  files.push_back({"bkg.vga", EncodePicture(art::MakeBackground())});
   return files;
 }
 
-void WriteDefaultDataSet(const std::filesystem::path& dir) {
-  CompiledLevel compiled = DefaultLevelCompiled();
+std::vector<std::string> DefaultDataSetFiles() {
+  std::vector<std::string> names;
+  for (const DataFile& file : DefaultDataSet()) names.push_back(file.name);
+  return names;
+}
+
+std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force) {
+  const std::vector<DataFile> files = DefaultDataSet();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) throw std::runtime_error(dir.string() + ": cannot create the directory: " + ec.message());
-  WriteFileBytes(dir / "qvntut8.map", &compiled.level, sizeof compiled.level);
-  WriteFileBytes(dir / "qvntut8.pal", art::MakePalette());
-  for (int slot = 1; slot <= 8; ++slot) {
-    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotFiles[slot - 5];
-    WriteFileBytes(dir / name, EncodePicture(art::MakeTexture(slot)));
+  std::error_code kind;
+  if (std::filesystem::exists(dir, kind) && !std::filesystem::is_directory(dir, kind))
+    throw std::runtime_error(dir.string() + ": is not a directory");
+  if (ec) throw std::runtime_error(dir.string() + ": cannot make the directory: " + ErrnoText(ec.value()));
+  // Everything is compared before anything is written, so that a refusal writes nothing.
+  std::vector<const DataFile*> toWrite;
+  std::vector<std::filesystem::path> differing;
+  for (const DataFile& file : files) {
+    const std::filesystem::path path = dir / file.name;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+      toWrite.push_back(&file);
+    } else if (ReadFileBytes(path) != file.bytes) {
+      differing.push_back(path);
+      toWrite.push_back(&file);
+    }
   }
-  WriteFileBytes(dir / "bkg.vga", EncodePicture(art::MakeBackground()));
+  if (!differing.empty() && !force) return differing;
+  for (const DataFile* file : toWrite) WriteFileBytes(dir / file->name, file->bytes);
+  return {};
 }
 
 int Assets(const Args& args) {
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') throw UsageError{"assets needs one DIR"};
-  WriteDefaultDataSet(args[0]);
-  return 0;
+  std::string dir;
+  bool force = false;
+  for (const std::string& a : args) {
+    if (a == "--force") force = true;
+    else if (a.empty() || a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    else if (dir.empty()) dir = a;
+    else throw UsageError{"assets needs one DIR"};
+  }
+  if (dir.empty()) throw UsageError{"assets needs one DIR"};
+  const std::vector<std::filesystem::path> differing = WriteDefaultDataSet(dir, force);
+  for (const std::filesystem::path& file : differing)
+    std::fprintf(stderr, "qvntool: %s: differs from the default data set; not overwritten without --force\n",
+                 file.c_str());
+  return differing.empty() ? 0 : 1;
 }
 
 }  // namespace qvn::tool

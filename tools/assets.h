@@ -2,6 +2,7 @@
 // (built into the tool) and the art of tools/art.h.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,10 +13,21 @@ namespace qvn::tool {
 // The default level's text, as it was when the tool was built.
 std::string_view DefaultLevelText();
 
-// The names of the files WriteDefaultDataSet writes, in the order it writes them.
+// The pictures of texture slots 5 to 8, which the program opens by these names.
+inline constexpr const char* SlotPictureFiles[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};
+
+struct DataFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Every file of the data set the program reads, in the order they are written.
+std::vector<DataFile> DefaultDataSet();
 std::vector<std::string> DefaultDataSetFiles();
 
-// Writes the whole data set the program reads into `dir`, creating it.
-void WriteDefaultDataSet(const std::filesystem::path& dir);
+// Writes the data set into `dir`, creating it; files that already hold the
+// right bytes are left alone. A file that differs is replaced only with
+// `force`; without it nothing is written and the differing files are returned.
+std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force);
 
 }  // namespace qvn::tool

@@ -17,6 +17,8 @@ int Picture(const Args& args);
 int Render(const Args& args);
 int Explain(const Args& args);
 int Bench(const Args& args);
+int Check(const Args& args);
+int Soak(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

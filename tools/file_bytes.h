@@ -1,5 +1,11 @@
-// Whole-file reads and writes for the content tools; failures throw
-// std::runtime_error naming the file.
+// Whole-file reads and writes for the content tools. Failures throw
+// std::runtime_error as "FILE: what is wrong", ready to print after "qvntool: ".
+//
+// Reads take regular files only, and find that out before reading, so that a
+// FIFO cannot hang a tool and a device cannot feed it forever. Writes never
+// leave half a file: a regular file is written to a temporary file beside it,
+// flushed to the disk and renamed over it; a FIFO or a terminal-like device
+// (/dev/stdout, /dev/null) is written in place, as there is nothing to replace.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +17,15 @@ namespace qvn::tool {
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
 std::string ReadFileText(const std::filesystem::path& file);
+
+// The first bytes of a file, up to `limit`, and its whole size: what the
+// data set check needs without reading pictures of any size whole.
+struct FileHead {
+  std::vector<uint8_t> bytes;
+  uint64_t size = 0;
+};
+FileHead ReadFileHead(const std::filesystem::path& file, size_t limit);
+
 void WriteFileBytes(const std::filesystem::path& file, const void* data, size_t size);
 inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   WriteFileBytes(file, bytes.data(), bytes.size());
@@ -18,5 +33,15 @@ inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<
 inline void WriteFileText(const std::filesystem::path& file, const std::string& text) {
   WriteFileBytes(file, text.data(), text.size());
 }
+
+// Throws when `output` names an existing file that is one of `inputs`, by
+// device and inode, so symbolic and hard links count as the same file.
+void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::filesystem::path>& inputs);
+
+// An errno value as a message, starting in lower case: "no space left on device".
+std::string ErrnoText(int error);
+
+// "a directory", "a FIFO", ... for a file that is not regular; empty for a regular one.
+std::string FileKindOf(const std::filesystem::path& file);
 
 }  // namespace qvn::tool

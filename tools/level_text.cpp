@@ -9,6 +9,7 @@ namespace qvn::tool {
 namespace {
 
 constexpr char EmptyCellChar = '.';
+constexpr char CommentChar = '#';
 
 std::string Describe(unsigned char c) {
   if (c == '\r') return "carriage return (the file needs Unix line ends)";
@@ -36,21 +37,6 @@ std::vector<std::string> SplitLines(const std::string& text, bool& endsOpen) {
   }
   endsOpen = false;
   return lines;
-}
-
-std::string EscapeName(const uint8_t* bytes, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) {
-    unsigned char c = bytes[i];
-    if (c == '\\') out += "\\\\";
-    else if (c >= 32 && c < 127) out += static_cast<char>(c);
-    else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 int HexValue(char c) {
@@ -108,20 +94,43 @@ std::string FormatDiagnostic(const std::string& file, int line, int column,
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
+std::string EscapeTextureName(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c == '\\') out += "\\\\";
+    else if (c >= 32 && c < 127) out += static_cast<char>(c);
+    else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 int GridLineOf(const LevelMapRecord& level, int y) { return HeaderLines(level) + y; }
 
 CompiledLevel CompileLevelText(const std::string& text, const std::string& file) {
   CompiledLevel result;
   std::memset(&result.level, 0, sizeof result.level);
   bool endsOpen = false;
-  std::vector<std::string> lines = SplitLines(text, endsOpen);
+  const std::vector<std::string> all = SplitLines(text, endsOpen);
   if (text.empty()) throw LevelTextError(file, 1, 1, "empty file; a level starts with its header");
+  // Comments take whole lines; they are dropped here and the line numbers kept.
+  std::vector<std::string> lines;
+  std::vector<int> numbers;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!all[i].empty() && all[i][0] == CommentChar) continue;
+    lines.push_back(all[i]);
+    numbers.push_back(static_cast<int>(i) + 1);
+  }
+  auto numberOf = [&](size_t n) { return n < numbers.size() ? numbers[n] : static_cast<int>(all.size()) + 1; };
 
   // Header: texture lines in growing entry order, then "grid".
   size_t n = 0;
   int lastEntry = 0;
   for (;; ++n) {
-    int lineNumber = static_cast<int>(n) + 1;
+    int lineNumber = numberOf(n);
     if (n >= lines.size())
       throw LevelTextError(file, lineNumber, 1, "end of file in the header; the grid starts after a line 'grid'");
     const std::string& line = lines[n];
@@ -142,6 +151,9 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
     lastEntry = entry;
     std::string name = UnescapeName(line, 11, file, lineNumber);
     if (name.empty()) throw LevelTextError(file, lineNumber, 11, "empty texture name; leave the line out instead");
+    if (name.back() == ' ')
+      result.warnings.push_back({lineNumber, static_cast<int>(line.size()),
+                                 "warning: the texture name ends in a space, which is part of the file name"});
     if (name.size() > 255)
       throw LevelTextError(file, lineNumber, 11,
                            "texture name of " + std::to_string(name.size()) + " bytes; at most 255 fit");
@@ -154,7 +166,7 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
   size_t firstRow = n + 1;
   for (int y = 1; y <= GridSize; ++y) {
     size_t index = firstRow + static_cast<size_t>(y) - 1;
-    int lineNumber = static_cast<int>(index) + 1;
+    int lineNumber = numberOf(index);
     if (index >= lines.size())
       throw LevelTextError(file, lineNumber, 1,
                            "the grid has " + std::to_string(y - 1) + " rows; it needs 100");
@@ -184,10 +196,9 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
   }
   size_t end = firstRow + GridSize;
   if (end < lines.size())
-    throw LevelTextError(file, static_cast<int>(end) + 1, 1, "more than 100 grid rows");
+    throw LevelTextError(file, numberOf(end), 1, "more than 100 grid rows");
   if (endsOpen)
-    throw LevelTextError(file, static_cast<int>(lines.size()),
-                         static_cast<int>(lines.back().size()) + 1,
+    throw LevelTextError(file, static_cast<int>(all.size()), static_cast<int>(all.back().size()) + 1,
                          "the last line has no line feed");
 
   // Warnings: the program walks off an open border and starts inside the start cell.
@@ -196,7 +207,7 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
   for (int y = 1; y <= GridSize; ++y)
     for (int x = 1; x <= GridSize; ++x)
       if (IsBorder(x, y) && result.level.Cells[x - 1][y - 1] == CellEmpty && openCells++ == 0)
-        firstOpen = {static_cast<int>(firstRow) + y, x, ""};
+        firstOpen = {numberOf(firstRow + static_cast<size_t>(y) - 1), x, ""};
   if (openCells > 0) {
     firstOpen.message = "warning: the border is open (" + std::to_string(openCells) +
                         " empty border cell" + (openCells == 1 ? "" : "s") +
@@ -204,7 +215,7 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
     result.warnings.push_back(firstOpen);
   }
   if (result.level.Cells[StartCellX - 1][StartCellY - 1] != CellEmpty)
-    result.warnings.push_back({static_cast<int>(firstRow) + StartCellY, StartCellX,
+    result.warnings.push_back({numberOf(firstRow + StartCellY - 1), StartCellX,
                                "warning: the start cell (7, 6) is not empty; the player starts inside it"});
   return result;
 }
@@ -214,7 +225,7 @@ std::string LevelToText(const LevelMapRecord& level) {
   for (int entry = 1; entry <= LevelHeaderMaxEntries; ++entry) {
     const uint8_t* slot = level.TextureNames[entry - 1];
     if (slot[0] == 0) continue;
-    text += "texture " + std::to_string(entry) + " " + EscapeName(slot + 1, slot[0]) + "\n";
+    text += "texture " + std::to_string(entry) + " " + EscapeTextureName(std::string_view(reinterpret_cast<const char*>(slot + 1), slot[0])) + "\n";
   }
   text += "grid\n";
   for (int y = 1; y <= GridSize; ++y) {

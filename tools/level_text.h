@@ -8,7 +8,8 @@
 //   ...         (100 lines: y = 1..100 from top to bottom)
 //
 // '.' is an empty cell (code 0) and '1'..'8' are the cell codes of those
-// numbers, '5' being a door. Every line ends with a line feed. A name keeps
+// numbers, '5' being a door. A line that starts with '#' is a comment,
+// anywhere. Every line ends with a line feed. A name keeps
 // every character after "texture N " to the end of its line; a byte that
 // could not stand there (a control character, a byte above 126 or '\') is
 // written as \xHH, and '\' itself as "\\".
@@ -16,6 +17,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "world/level.h"
@@ -49,6 +51,10 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
 // The text that compiles back to `level` (the bytes after each name are not
 // kept). Throws std::runtime_error for a cell code above 8.
 std::string LevelToText(const LevelMapRecord& level);
+
+// A texture name as a level text writes it: bytes that cannot stand in a
+// line as \xHH, a backslash as \\.
+std::string EscapeTextureName(std::string_view name);
 
 // The line and column of cell (x, y) in a text of `level`'s header.
 int GridLineOf(const LevelMapRecord& level, int y);

@@ -34,15 +34,10 @@ InOut ParseInOut(const Args& args, const char* oneAtATime) {
 int Compile(const Args& args) {
   const auto [in, out] = ParseInOut(args, "one level text at a time");
   if (in.empty() || out.empty()) throw UsageError{"compile needs TEXT and -o MAP"};
-  CompiledLevel compiled;
-  try {
-    compiled = CompileLevelText(ReadFileText(in), in);
-  } catch (const LevelTextError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  RefuseSameFile(out, {in});
+  CompiledLevel compiled = CompileLevelText(ReadFileText(in), in);
   for (const LevelDiagnostic& w : compiled.warnings)
-    std::fprintf(stderr, "%s\n", FormatDiagnostic(in, w.line, w.column, w.message).c_str());
+    std::fprintf(stderr, "qvntool: %s\n", FormatDiagnostic(in, w.line, w.column, w.message).c_str());
   WriteFileBytes(out, &compiled.level, sizeof compiled.level);
   return 0;
 }
@@ -50,12 +45,13 @@ int Compile(const Args& args) {
 int Show(const Args& args) {
   const auto [in, out] = ParseInOut(args, "one level file at a time");
   if (in.empty()) throw UsageError{"show needs a MAP"};
+  if (!out.empty()) RefuseSameFile(out, {in});
   std::vector<uint8_t> bytes = ReadFileBytes(in);
   if (bytes.size() < static_cast<size_t>(LevelFileSize))
     throw std::runtime_error(in + ": " + std::to_string(bytes.size()) +
                              " bytes; a level file has " + std::to_string(LevelFileSize));
   if (bytes.size() > static_cast<size_t>(LevelFileSize))
-    std::fprintf(stderr, "qvntool map show: %s: warning: the %zu bytes after the first %d are not part of the level\n",
+    std::fprintf(stderr, "qvntool: %s: warning: the %zu bytes after the first %d are not part of the level\n",
                  in.c_str(), bytes.size() - LevelFileSize, LevelFileSize);
   LevelMapRecord level;
   std::memcpy(&level, bytes.data(), sizeof level);

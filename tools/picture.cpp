@@ -8,6 +8,7 @@
 #include "tools/picture_file.h"
 #include "tools/picture_tool.h"
 #include "tools/png_image.h"
+#include "world/texture_slots.h"
 
 namespace qvn::tool {
 
@@ -70,19 +71,26 @@ int Picture(const Args& args) {
   Args rest(args.begin() + 1, args.end());
   if (args[0] == "import") {
     PictureOptions o = ParsePictureOptions(rest, "IN.png", "OUT.VGA");
+    RefuseSameFile(o.out, {o.in, o.palette});
     std::vector<uint8_t> dac = DecodePalette(ReadFileBytes(o.palette), o.palette);
     RgbImage image = ReadPng(o.in);
     if (image.width > MaxPictureSide || image.height > MaxPictureSide)
       throw std::runtime_error(o.in + ": " + std::to_string(image.width) + " x " +
                                std::to_string(image.height) + "; a picture file holds at most 65536 x 65536");
-    if (image.width > 320 || image.height > 200)
-      std::fprintf(stderr, "qvntool picture: %s: warning: %d x %d does not fit the 320 x 200 screen\n",
+    // The program shows a picture as the background at 320 x 200 or as a
+    // texture from its top-left 128 x 128; anything else shows black in part.
+    const bool background = image.width == ScreenWidth && image.height == ScreenHeight;
+    if (!background && (image.width < TextureSize || image.height < TextureSize))
+      std::fprintf(stderr,
+                   "qvntool: %s: warning: %d x %d is smaller than a texture (128 x 128) and is not a "
+                   "background (320 x 200)\n",
                    o.in.c_str(), image.width, image.height);
     WriteFileBytes(o.out, EncodePicture(RgbToIndexed(image, dac.data())));
     return 0;
   }
   if (args[0] == "export") {
     PictureOptions o = ParsePictureOptions(rest, "IN.VGA", "OUT.png");
+    RefuseSameFile(o.out, {o.in, o.palette});
     std::vector<uint8_t> dac = DecodePalette(ReadFileBytes(o.palette), o.palette);
     IndexedPicture picture = DecodePicture(ReadFileBytes(o.in), o.in);
     WritePng(o.out, IndexedToRgb(picture.pixels.data(), picture.width, picture.height, dac.data()));

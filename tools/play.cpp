@@ -11,6 +11,7 @@
 #include "shell/overlay_source.h"
 #include "shell/program_usage.h"
 #include "tools/commands.h"
+#include "tools/file_bytes.h"
 #include "tools/play_options.h"
 #include "tools/trace.h"
 #include "tools/window_factory.h"
@@ -59,10 +60,11 @@ int Play(const Args& args) {
   if (code == ErrorFileNotFound) platform->ReportError(MissingDataHint(platform->DataDirectory()));
 
   if (!o.record.empty()) {
-    std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
-    out << FormatKeyScript(platform->Recorded());
-    if (!out) {
-      std::fprintf(stderr, "qvntool play: %s: cannot write the recording\n", o.record.c_str());
+    // Written whole or not at all: a recording that was there stays until then.
+    try {
+      WriteFileText(o.record, FormatKeyScript(platform->Recorded()));
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "qvntool: %s (the recording is lost)\n", e.what());
       // A run whose recording was lost did not do what was asked.
       if (code == 0) code = 1;
     }

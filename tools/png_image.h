@@ -13,8 +13,11 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // row by row, 3 bytes a pixel
 };
 
-// Both throw std::runtime_error naming the file.
+// All throw std::runtime_error as "FILE: what is wrong" (EncodePng without the file).
+std::vector<uint8_t> EncodePng(const RgbImage& image);
 void WritePng(const std::filesystem::path& file, const RgbImage& image);
+// `file` names the bytes in messages.
+RgbImage DecodePng(const std::vector<uint8_t>& bytes, const std::filesystem::path& file);
 RgbImage ReadPng(const std::filesystem::path& file);
 
 // `dac` is 768 bytes: red, green and blue of entries 0..255.

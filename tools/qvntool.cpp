@@ -2,11 +2,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 
+#include "platform/run_error.h"
 #include "shell/program_usage.h"
 #include "tools/commands.h"
+#include "tools/file_bytes.h"
 #include "tools/window_factory.h"
 
 #ifdef QVN_HAVE_WINDOW
@@ -49,13 +53,21 @@ const std::map<std::string, Command>& Commands() {
         "      turn a level text into a level file, a level file back into text, or draw it from above"}},
       {"assets",
        {qvn::tool::Assets,
-        "assets DIR\n"
+        "assets [--force] DIR\n"
         "      write the default data set (level, palette, textures, background) into DIR"}},
       {"picture",
        {qvn::tool::Picture,
         "picture import IN.png --palette PAL -o OUT.VGA | "
         "picture export IN.VGA --palette PAL -o OUT.png\n"
         "      convert between PNG images and picture files"}},
+      {"check",
+       {qvn::tool::Check,
+        "check [DIR]\n"
+        "      check the data set in DIR (the current directory) as the program will read it"}},
+      {"soak",
+       {qvn::tool::Soak,
+        "soak [--seed N] [--frames N] [--data DIR]\n"
+        "      play N frames (1000000) headless under a random key storm, checking the world after every pass"}},
       {"bench",
        {qvn::tool::Bench,
         "bench [--frames N] [--at X,Y,ANGLE | --sweep] [--nofloor] [--ice] [--no-window] "
@@ -71,6 +83,14 @@ const std::map<std::string, Command>& Commands() {
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;
+}
+
+// "Runtime error 2: qvntut8.map: file not found" -> "qvntut8.map: file not found".
+std::string WithoutRunErrorNumber(const std::string& report) {
+  const std::string prefix = "Runtime error ";
+  size_t colon = report.find(": ");
+  if (report.rfind(prefix, 0) != 0 || colon == std::string::npos) return report;
+  return report.substr(colon + 2);
 }
 
 void PrintUsage(std::FILE* out) {
@@ -95,8 +115,7 @@ int main(int argc, char** argv) {
   }
   auto it = Commands().find(argv[1]);
   if (it == Commands().end()) {
-    std::fprintf(stderr, "qvntool: unknown command '%s'\n", argv[1]);
-    PrintUsage(stderr);
+    std::fprintf(stderr, "qvntool: unknown command '%s'; usage: qvntool COMMAND [ARGS], commands in qvntool --help\n", argv[1]);
     return 2;
   }
   if (Asks(args, "--help")) {
@@ -104,14 +123,26 @@ int main(int argc, char** argv) {
     if (it->second.details) std::fputs(it->second.details().c_str(), stdout);
     return 0;
   }
+  // Every failure is one line, "qvntool: FILE: what is wrong".
   try {
     return it->second.run(args);
   } catch (const qvn::tool::UsageError& e) {
-    std::fprintf(stderr, "qvntool %s: %s\nusage: qvntool %s\n", argv[1], e.message.c_str(),
-                 it->second.usage);
+    const std::string usage = it->second.usage;
+    std::fprintf(stderr, "qvntool: %s: %s; usage: qvntool %s\n", argv[1], e.message.c_str(),
+                 usage.substr(0, usage.find('\n')).c_str());
     return 2;
+  } catch (const qvn::ProgramError& e) {
+    // The engine's loaders word their errors for the program's own report.
+    std::fprintf(stderr, "qvntool: %s\n", WithoutRunErrorNumber(e.what()).c_str());
+    return 1;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "qvntool: %s: out of memory\n", argv[1]);
+    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "qvntool %s: %s\n", argv[1], e.what());
+    std::fprintf(stderr, "qvntool: %s\n", e.what());
     return 1;
   }
 }

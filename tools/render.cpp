@@ -1,12 +1,12 @@
 // qvntool render: one frame from a given pose, on the data files of the
 // current directory, written as the raw page or as a PNG through the palette.
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/quiet.h"
 #include "shell/driver.h"
 #include "tools/commands.h"
+#include "tools/file_bytes.h"
 #include "tools/frame_setup.h"
 #include "tools/png_image.h"
 #include "world/framebuffer.h"
@@ -42,13 +42,6 @@ RenderOptions ParseRenderOptions(const Args& args) {
   return o;
 }
 
-void WriteRaw(const std::string& file, const uint8_t* page) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(page), PageSize);
-  out.close();
-  if (!out) throw std::runtime_error(file + ": cannot write the page");
-}
-
 }  // namespace
 
 int Render(const Args& args) {
@@ -62,7 +55,7 @@ int Render(const Args& args) {
   StartUpForFrames(o.ice);
   DrawFrame(o.pose.x, o.pose.y, o.pose.angle, o.floor);
   if (EndsWith(o.output, ".raw")) {
-    WriteRaw(o.output, FrameBuffer);
+    WriteFileBytes(o.output, FrameBuffer, PageSize);
   } else {
     uint8_t dac[768];
     for (int i = 0; i < 256; ++i) {

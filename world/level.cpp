@@ -18,11 +18,12 @@ void LoadLevel() {
   int file = OpenOrStop(name);
   ReadOrStop(file, &LevelMap, sizeof LevelMap, name);
   CloseOrStop(file, name);
-  // A code above 8 would name a texture slot that does not exist.
+  // A code above 8 would name a texture slot that does not exist; the report
+  // reads like the file errors', with the exit code as its number.
   for (unsigned x = 1; x <= GridSize; ++x)
     for (unsigned y = 1; y <= GridSize; ++y)
       if (Grid(x, y) > MaxCellCode)
-        throw ProgramError(1, name + ": cell (" + std::to_string(x) + ", " + std::to_string(y) +
+        throw ProgramError(1, "Runtime error 1: " + name + ": cell (" + std::to_string(x) + ", " + std::to_string(y) +
                                   ") holds code " + std::to_string(Grid(x, y)) +
                                   "; cell codes go from 0 to 8");
 }

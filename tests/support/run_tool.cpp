@@ -1,6 +1,7 @@
 #include "tests/support/run_tool.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ std::string Slurp(const std::filesystem::path& file) {
 }  // namespace
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::filesystem::path& cwd) {
+                const std::filesystem::path& cwd, const RunOptions& options) {
   TempDir capture;
   const std::string outFile = capture / "out", errFile = capture / "err";
   pid_t pid = fork();
@@ -32,6 +33,11 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    if (options.asNobody && geteuid() == 0) {
+      const uid_t nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+    }
+    if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);

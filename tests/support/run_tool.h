@@ -12,8 +12,17 @@ struct ToolRun {
   std::string out, err;
 };
 
+struct RunOptions {
+  // A run still going after this many seconds is ended by SIGALRM (0: never),
+  // so that a tool that hangs fails its test instead of holding it up.
+  unsigned timeoutSeconds = 0;
+  // Run as the unprivileged user "nobody" (when the tests run as root), so
+  // that file permissions count.
+  bool asNobody = false;
+};
+
 // Runs `program` with `args` in directory `cwd`, stdin from /dev/null.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::filesystem::path& cwd);
+                const std::filesystem::path& cwd, const RunOptions& options = {});
 
 }  // namespace qvn::test
