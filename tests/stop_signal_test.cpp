@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_data.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
 
 namespace qvn::test {
@@ -59,14 +60,11 @@ bool AwaitWritingToTerminal(pid_t pid) {
   return true;
 }
 
-class StopSignals : public ::testing::Test {
+class StopSignals : public WindowTest {
  protected:
   void SetUp() override {
-    if (const std::string missing = MissingXTools(); !missing.empty())
-      GTEST_SKIP() << missing << "; window tests skipped";
-    display_.emplace();
-    if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start; window tests skipped";
-    WriteDataSet(data_.path());
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
     // Longer than any test: play ends by the signal.
     std::ofstream(data_ / "long.txt") << "1000000 1\n";
   }
@@ -128,8 +126,6 @@ class StopSignals : public ::testing::Test {
   std::filesystem::path Dump() const { return data_ / ("dump" + std::to_string(run_)); }
   std::filesystem::path Trace() const { return data_ / ("trace" + std::to_string(run_) + ".txt"); }
 
-  TempDir data_;
-  std::optional<XServer> display_;
   int run_ = 0;
 };
 

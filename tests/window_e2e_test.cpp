@@ -30,6 +30,7 @@
 #include "tests/support/maze.h"
 #include "tests/support/play_run.h"
 #include "tests/support/test_data.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
 
 namespace qvn::test {
@@ -139,15 +140,10 @@ Comparison Compare(const Image& shot, const Bytes& frame, const Bytes& dac, Plac
   return c;
 }
 
-class WindowRun : public ::testing::Test {
+// The screenshots need ImageMagick's import.
+class WindowRun : public WindowTest {
  protected:
-  void SetUp() override {
-    if (const std::string missing = MissingXTools({"import"}); !missing.empty())
-      GTEST_SKIP() << missing << "; window tests skipped";
-    display_.emplace();
-    if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start; window tests skipped";
-    WriteDataSet(data_.path());
-  }
+  WindowRun() : WindowTest({"import"}) {}
 
   // A tool's standard output, run against the virtual display.
   std::string Tool(const std::string& command) { return display_->Run(command); }
@@ -224,8 +220,6 @@ class WindowRun : public ::testing::Test {
   // Smoothing leaves the centres of screen pixels exact but for rounding.
   static constexpr int ColourTolerance = 1;
 
-  TempDir data_;
-  std::optional<XServer> display_;
 };
 
 TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhenResized) {

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/play_run.h"
 #include "tests/support/test_data.h"
+#include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
 
 namespace qvn::test {
@@ -36,15 +37,8 @@ Statistics ReadStatistics(const std::string& output) {
   return s;
 }
 
-class WindowPace : public ::testing::Test {
+class WindowPace : public WindowTest {
  protected:
-  void SetUp() override {
-    if (const std::string missing = MissingXTools(); !missing.empty())
-      GTEST_SKIP() << missing << "; window tests skipped";
-    display_.emplace();
-    if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start; window tests skipped";
-    WriteDataSet(data_.path());
-  }
 
   std::unique_ptr<ChildProcess> Play(std::vector<std::string> options) {
     options.insert(options.begin(), {QVNTOOL_PATH, "play"});
@@ -59,8 +53,6 @@ class WindowPace : public ::testing::Test {
   std::string Output() { return ReadText(data_ / "out.txt"); }
   std::string Errors() { return ReadText(data_ / "err.txt"); }
 
-  TempDir data_;
-  std::optional<XServer> display_;
 };
 
 TEST_F(WindowPace, FramesComeNoFasterThanTheRateAskedAndMaxDoesNotWait) {
