@@ -11,6 +11,9 @@ if(STOP)
   return()
 endif()
 file(MAKE_DIRECTORY "${PREFIX}")
+# A server left from an earlier run (stopped early, or a repeated run) would
+# refuse the new one; it holds nothing worth keeping.
+execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
 execute_process(COMMAND "${WINESERVER}" -p30 OUTPUT_FILE "${log}" ERROR_FILE "${log}"
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
