@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 
 #include "platform/platform.h"
 #include "tools/assets.h"
 #include "tools/file_bytes.h"
 #include "tools/level_text.h"
+#include "tools/reachable_cells.h"
 #include "world/level.h"
 #include "world/pictures.h"
 #include "world/texture_slots.h"
@@ -30,7 +30,6 @@ std::string Plural(uint64_t n, const std::string& noun) {
 }
 
 bool Solid(uint8_t code) { return code != CellEmpty && code != CellDoor; }
-bool Passable(uint8_t code) { return code == CellEmpty || code == CellDoor; }
 bool OnBorder(int x, int y) { return x == 1 || y == 1 || x == GridSize || y == GridSize; }
 
 class Checker {
@@ -163,31 +162,19 @@ class Checker {
     if (At(StartCellX, StartCellY) != CellEmpty)
       Error(shown, start, "the start cell holds code " + std::to_string(At(StartCellX, StartCellY)) +
                               "; the player starts inside it");
-    // Walk from the start through empty cells and doors, which open.
-    std::vector<bool> reached(GridSize * GridSize, false);
-    auto index = [](int x, int y) { return static_cast<size_t>((x - 1) * GridSize + (y - 1)); };
-    std::deque<std::pair<int, int>> queue = {{StartCellX, StartCellY}};
-    reached[index(StartCellX, StartCellY)] = true;
-    int neighbours = 0;
-    while (!queue.empty()) {
-      auto [x, y] = queue.front();
-      queue.pop_front();
-      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        const int nx = x + dx, ny = y + dy;
-        if (!InGrid(nx, ny) || reached[index(nx, ny)] || !Passable(At(nx, ny))) continue;
-        if (x == StartCellX && y == StartCellY) ++neighbours;
-        reached[index(nx, ny)] = true;
-        queue.push_back({nx, ny});
-      }
-    }
-    if (neighbours == 0) {
+    // Inside a wall nothing is reachable; that one finding says it all.
+    if (!Passable(At(StartCellX, StartCellY))) return;
+    const CellFlags reached = ReachableCells(level_);
+    auto wasReached = [&](int x, int y) { return reached[x - 1][y - 1]; };
+    if (!wasReached(StartCellX - 1, StartCellY) && !wasReached(StartCellX + 1, StartCellY) &&
+        !wasReached(StartCellX, StartCellY - 1) && !wasReached(StartCellX, StartCellY + 1)) {
       Error(shown, start, "the start cell is walled in on all four sides; the player cannot move");
       return;
     }
     int unreached = 0, firstX = 0, firstY = 0;
     for (int y = 2; y < GridSize; ++y)
       for (int x = 2; x < GridSize; ++x)
-        if (At(x, y) == CellEmpty && !reached[index(x, y)] && unreached++ == 0) {
+        if (At(x, y) == CellEmpty && !wasReached(x, y) && unreached++ == 0) {
           firstX = x;
           firstY = y;
         }

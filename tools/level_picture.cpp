@@ -1,7 +1,5 @@
 #include "tools/level_picture.h"
 
-#include <vector>
-
 #include "tools/grid_art.h"
 #include "tools/level_text.h"
 
@@ -17,8 +15,6 @@ constexpr size_t LegendChars = (LegendWidth - 20) / 6;
 constexpr Rgb Unreachable{200, 40, 40};
 constexpr Rgb StartColour{255, 255, 255};
 constexpr Rgb DoorMark{255, 224, 0};
-
-bool Passable(uint8_t code) { return code == CellEmpty || code == CellDoor; }
 
 std::string Shortened(std::string text) {
   if (text.size() > LegendChars) text = text.substr(0, LegendChars - 3) + "...";
@@ -52,26 +48,6 @@ void DrawStart(RgbImage& image) {
 }
 
 }  // namespace
-
-CellFlags ReachableCells(const LevelMapRecord& level) {
-  CellFlags reached{};
-  auto code = [&](int x, int y) { return level.Cells[x - 1][y - 1]; };
-  if (!Passable(code(StartCellX, StartCellY))) return reached;
-  std::vector<std::pair<int, int>> frontier = {{StartCellX, StartCellY}};
-  reached[StartCellX - 1][StartCellY - 1] = true;
-  while (!frontier.empty()) {
-    const auto [x, y] = frontier.back();
-    frontier.pop_back();
-    const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-    for (const auto& [nx, ny] : next) {
-      if (!InGrid(static_cast<unsigned>(nx), static_cast<unsigned>(ny))) continue;
-      if (reached[nx - 1][ny - 1] || !Passable(code(nx, ny))) continue;
-      reached[nx - 1][ny - 1] = true;
-      frontier.push_back({nx, ny});
-    }
-  }
-  return reached;
-}
 
 Rect LevelCellRect(int x, int y) {
   return {MapLeft + (x - 1) * LevelCellPixels, MapTop + (y - 1) * LevelCellPixels, LevelCellPixels,

@@ -3,21 +3,15 @@
 // and the empty cells the player can never reach shaded.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "tools/png_image.h"
+#include "tools/reachable_cells.h"
 #include "tools/rgb_canvas.h"
 #include "tools/texture_colours.h"
 #include "world/level.h"
 
 namespace qvn::tool {
-
-// [x - 1][y - 1]: true for the empty and door cells joined to the start
-// cell (7, 6) through empty and door cells, side by side; none when the
-// start cell itself is a wall.
-using CellFlags = std::array<std::array<bool, GridSize>, GridSize>;
-CellFlags ReachableCells(const LevelMapRecord& level);
 
 inline constexpr int LevelCellPixels = 7;
 // Where cell (x, y), 1-based, lies in the picture.
