@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/door_bar.h"
 #include "platform/line_pixels.h"
 #include "platform/pixel_font.h"
 
@@ -100,25 +101,11 @@ bool IsDoor(OverlayCell c) {
   return c == OverlayCell::DoorAlongX || c == OverlayCell::DoorAlongY || c == OverlayCell::DoorCross;
 }
 
-// A door as a bar on the middle line(s) the rays stop at, its part slid open
-// a thin line beside the shut part.
 void DrawDoor(const Pen& pen, const OverlayRect& cell, const OverlayDoor& door, const uint32_t* inks) {
-  const int side = cell.w;
-  const int thick = std::max(2, side / 4);
-  const int across = (side - thick) / 2;
-  const int open = (door.slide * side + 64) / 128;
-  if (door.alongX) {
-    const int y = cell.y + across;
-    pen.Fill({cell.x + open, y, side - open, thick}, inks[InkDoorShut]);
-    pen.Fill({cell.x, y + thick / 2, open, 1}, inks[InkDoorOpen]);
-  }
-  if (door.alongY) {
-    const int x = cell.x + across;
-    const int shutFrom = door.openAtHighY ? cell.y : cell.y + open;
-    const int openFrom = door.openAtHighY ? cell.y + side - open : cell.y;
-    pen.Fill({x, shutFrom, thick, side - open}, inks[InkDoorShut]);
-    pen.Fill({x + thick / 2, openFrom, 1, open}, inks[InkDoorOpen]);
-  }
+  ForEachDoorBarRect(cell.x, cell.y, cell.w, door.slide, door.alongX, door.alongY, door.openAtHighY,
+                     [&](int x, int y, int w, int h, bool shut) {
+                       pen.Fill({x, y, w, h}, inks[shut ? InkDoorShut : InkDoorOpen]);
+                     });
 }
 
 std::string Decimal(double value) {
