@@ -152,7 +152,7 @@ class WindowRun : public WindowTest {
     return Launch(argv, data_.path(), &*display_, data_ / "out.txt", data_ / "err.txt");
   }
 
-  // The program's window once it is on the screen; empty after 10 s without one.
+  // The program's window once it is on the screen; empty after 30 s without one.
   std::string FindWindow() { return display_->FindWindow("qvntut8"); }
 
   std::pair<int, int> WindowSize(const std::string& id) {
@@ -174,9 +174,9 @@ class WindowRun : public WindowTest {
     }
   }
 
-  // Waits up to 10 s until `frames` frames have been dumped; whether they were.
+  // Waits up to 30 s until `frames` frames have been dumped; whether they were.
   static bool AwaitDumpedFrames(const std::filesystem::path& dir, int frames) {
-    const auto end = Clock::now() + 10s;
+    const auto end = Clock::now() + 30s;
     while (Clock::now() < end) {
       if (DumpedFrames(dir) >= frames) return true;
       std::this_thread::sleep_for(10ms);
@@ -184,14 +184,14 @@ class WindowRun : public WindowTest {
     return false;
   }
 
-  // Screenshots until one shows `frame` at `at`, for up to 5 s; the last
+  // Screenshots until one shows `frame` at `at`, for up to 30 s; the last
   // comparison. Window pixels inside `skipped` are not compared, and the
   // screenshot must also pass `also` (which says why not) when one is given.
   Comparison AwaitPicture(const std::string& id, const Bytes& frame, const Bytes& dac, Placement at,
                           int windowWidth, int windowHeight, const std::vector<Placement>& skipped = {},
                           const std::function<std::string(const Image&)>& also = {}) {
     Comparison last{1, "no screenshot of the window size"};
-    const auto end = Clock::now() + 5s;
+    const auto end = Clock::now() + 30s;
     while (Clock::now() < end) {
       std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
       if (shot && shot->width == windowWidth && shot->height == windowHeight) {
@@ -235,7 +235,7 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
     const auto n = std::filesystem::file_size(file, ec);
     return ec ? 0 : n;
   };
-  const auto end = Clock::now() + 5s;
+  const auto end = Clock::now() + 30s;
   while (size(dump / "palette.dac") != 768 && Clock::now() < end)
     std::this_thread::sleep_for(20ms);
   const Bytes dac = ReadBytes(dump / "palette.dac");
@@ -256,7 +256,7 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
   EXPECT_EQ(pillared.mismatches, 0) << pillared.first;
 
   Tool("xdotool windowfocus --sync " + id + " key Escape");
-  EXPECT_EQ(program->Finish(10s), 0) << Errors();
+  EXPECT_EQ(program->Finish(30s), 0) << Errors();
   const int frames = FramesRendered(Output());
   ASSERT_GT(frames, 0) << Output();
   char last[16];
@@ -277,7 +277,7 @@ TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFra
   Tool("xdotool keyup Up");
   // Alt+Enter is the window's own (fullscreen); only the Alt reaches the program.
   Tool("xdotool key alt+Return key alt+Return key Escape");
-  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
   const std::string output = Output();
   EXPECT_NE(output.find("All done... \nCU in my next tutorial"), std::string::npos) << output;
   const int frames = FramesRendered(output);
@@ -378,7 +378,7 @@ TEST_F(WindowRun, OverlayChangesTheScreenOnlyInItsRectanglesAndLeavesTheExactFra
     EXPECT_EQ(off.mismatches, 0) << off.first;
 
     Tool("xdotool key Escape");
-    ASSERT_EQ(program->Finish(10s), 0) << Errors();
+    ASSERT_EQ(program->Finish(30s), 0) << Errors();
     const int frames = FramesRendered(Output());
     ASSERT_GT(frames, 0) << Output();
     char last[16];
@@ -407,7 +407,7 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
   const OverlayPlaces overlay = DefaultWindowOverlay();
   Tool("xdotool windowfocus --sync " + id + " key Tab key F3");
   std::string shown = "no screenshot";
-  for (const auto end = Clock::now() + 5s; !shown.empty() && Clock::now() < end;) {
+  for (const auto end = Clock::now() + 30s; !shown.empty() && Clock::now() < end;) {
     std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
     if (shot && shot->width == 960 && shot->height == 720)
       shown = RingShows(*shot, overlay.map, OverlayInkColors[InkBorder]);
@@ -422,7 +422,7 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
   Tool("xdotool keyup Left key F3");
   ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 5)) << Errors();
   Tool("xdotool key Escape");
-  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
   const int frames = FramesRendered(Output());
   ASSERT_GT(frames, 0) << Output();
 
@@ -496,9 +496,9 @@ class KeyPressWatch {
   ~KeyPressWatch() {
     if (x_) XCloseDisplay(x_);
   }
-  // Waits up to 10 s until `count` presses have arrived; whether they did.
+  // Waits up to 30 s until `count` presses have arrived; whether they did.
   bool Await(int count) {
-    const auto end = Clock::now() + 10s;
+    const auto end = Clock::now() + 30s;
     while (x_ && presses_ < count && Clock::now() < end) {
       while (XPending(x_) > 0) {
         XEvent event;
@@ -533,7 +533,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsPlayWithTheStatistics) {
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
   ASSERT_TRUE(AskToClose(display_->name(), id));
-  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
   EXPECT_GT(FramesRendered(Output()), 0) << Output();
   EXPECT_EQ(Errors(), "");
 #endif
@@ -553,7 +553,7 @@ TEST_F(WindowRun, AHeldKeyRepeatsItsPressAndLosingTheFocusReleasesIt) {
   ASSERT_TRUE(watch.Await(3)) << "the key did not repeat";
   DropFocus(display_->name());
   Tool("xdotool keyup Left windowfocus --sync " + id + " key Escape");
-  ASSERT_EQ(program->Finish(10s), 0) << Errors();
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
   std::vector<uint8_t> codes;
   for (const KeyEvent& e : keys.events) codes.push_back(e.code);

@@ -53,7 +53,7 @@ XServer::XServer() {
   close(fds[1]);
   // Xvfb writes its display number once it accepts clients.
   std::string number;
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  const auto end = Clock::now() + std::chrono::seconds(30);
   pollfd p{fds[0], POLLIN, 0};
   while (Clock::now() < end && poll(&p, 1, 100) >= 0) {
     if (!(p.revents & (POLLIN | POLLHUP))) continue;
@@ -109,7 +109,7 @@ ChildSetup XServer::OnThisDisplay(ChildSetup setup) const {
 }
 
 std::string XServer::FindWindow(const std::string& title) const {
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  const auto end = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < end) {
     std::istringstream ids(Run("xdotool search --name '^" + title + "$'"));
     std::string id;

@@ -21,7 +21,7 @@ class XServer {
 
   // A shell command's standard output, run against this display.
   std::string Run(const std::string& command) const;
-  // The id of the viewable window titled `title`; empty after 10 s without one.
+  // The id of the viewable window titled `title`; empty after 30 s without one.
   std::string FindWindow(const std::string& title) const;
 
   // A child's environment for this display: DISPLAY set, no other display or
