@@ -12,8 +12,6 @@ namespace qvn {
 
 namespace {
 
-constexpr int CellEdge = 64;
-constexpr int MapEdge = 6400;  // 100 cells of 64
 // Lines 0, 64, ..., 6400: no walk examines more.
 constexpr int MaxLines = GridSize + 1;
 
@@ -21,7 +19,7 @@ constexpr int MaxLines = GridSize + 1;
 // value; only a door's moved point can lie outside the map.
 uint16_t RoundToWord(double v) { return static_cast<uint16_t>(RoundHalfEven(v)); }
 
-bool InMap(double v) { return v >= 0.0 && v <= MapEdge; }
+bool InMap(double v) { return v >= 0.0 && v <= MapUnits; }
 
 // Cells outside 1..100 count as empty, so a walk through an open border or
 // the tie rule's look at index 0 never reads outside the grid.
@@ -34,7 +32,7 @@ uint8_t CellAt(unsigned lineCell, unsigned crossCell) {
 
 template <bool Mirrored>
 uint8_t TexColumnOf(uint16_t along) {
-  const int m = along % CellEdge;
+  const int m = along % CellUnits;
   return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
 }
 
@@ -43,8 +41,8 @@ uint8_t TexColumnOf(uint16_t along) {
 template <bool XLines, bool TowardIncreasing, bool Mirrored>
 bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
           TraceHit& hit) {
-  constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
-  const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+  constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
+  const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
   uint16_t lineHit = line;
   uint16_t crossHit = r;
   if (c == CellDoor) {
@@ -81,17 +79,17 @@ bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double cross
 // can leave the map at one end only. Any other start walks as written down.
 template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap>
 uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
-  constexpr int lineStep = TowardIncreasing ? CellEdge : -CellEdge;
+  constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
   // From one line's cells to the next line's, and from one cell of a line
   // to the next along it.
   constexpr int lineStride = (XLines ? GridSize : 1) * (TowardIncreasing ? 1 : -1);
   constexpr int crossStride = XLines ? 1 : GridSize;
   const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(start) & 0xFFC0);
-  uint16_t line = TowardIncreasing ? static_cast<uint16_t>(cleared + CellEdge) : cleared;
+  uint16_t line = TowardIncreasing ? static_cast<uint16_t>(cleared + CellUnits) : cleared;
   // The first line at `reach` from the start, or beyond it, is not examined.
   const int64_t stopLine = TowardIncreasing ? int64_t(start) + reach : int64_t(start) - reach;
 
-  if (crossing > MapEdge || crossing < 0.0) crossing = 0.0;
+  if (crossing > MapUnits || crossing < 0.0) crossing = 0.0;
 
   int lines = MaxLines;
   // The grid's bytes, and where in them cell (line's cell, 1) of the line
@@ -99,30 +97,30 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
   const uint8_t* grid = reinterpret_cast<const uint8_t*>(LevelMap.Cells);
   int cells = 0;
   if constexpr (OnMap) {
-    const int64_t last = TowardIncreasing ? std::min<int64_t>(MapEdge - CellEdge, stopLine - 1)
-                                          : std::max<int64_t>(CellEdge, stopLine + 1);
+    const int64_t last = TowardIncreasing ? std::min<int64_t>(MapUnits - CellUnits, stopLine - 1)
+                                          : std::max<int64_t>(CellUnits, stopLine + 1);
     const int64_t span = TowardIncreasing ? last - line : line - last;
-    lines = span < 0 ? 0 : int(span / CellEdge + 1);
-    const int lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
+    lines = span < 0 ? 0 : int(span / CellUnits + 1);
+    const int lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
     cells = (lineCell - 1) * (XLines ? GridSize : 1);
   }
   for (; lines > 0; --lines) {
     if constexpr (!OnMap)
       if (TowardIncreasing ? line >= stopLine : line <= stopLine) return 0;
     const uint16_t r = RoundToWord(crossing);
-    unsigned crossCell = r / CellEdge + 1u;
+    unsigned crossCell = r / CellUnits + 1u;
     uint8_t c;
     if constexpr (OnMap) {
       // r lies in 0..6400; 6400 is the first cell outside, whose lower
       // neighbour the tie rule may still take.
-      if (TieToLower && r % CellEdge == 0 && crossCell > 1 &&
+      if (TieToLower && r % CellUnits == 0 && crossCell > 1 &&
           grid[cells + int(crossCell - 2) * crossStride] != CellEmpty)
         --crossCell;
       c = crossCell <= unsigned(GridSize) ? grid[cells + int(crossCell - 1) * crossStride] : CellEmpty;
       cells += lineStride;
     } else {
-      const unsigned lineCell = line / CellEdge + (TowardIncreasing ? 1 : 0);
-      if (TieToLower && r % CellEdge == 0 && CellAt<XLines>(lineCell, crossCell - 1) != CellEmpty)
+      const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
+      if (TieToLower && r % CellUnits == 0 && CellAt<XLines>(lineCell, crossCell - 1) != CellEmpty)
         --crossCell;
       c = CellAt<XLines>(lineCell, crossCell);
     }
@@ -132,10 +130,10 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
     line = static_cast<uint16_t>(line + lineStep);
     crossing += crossingStep;
     if constexpr (OnMap) {
-      if (CrossingFalls ? crossing < 0.0 : crossing > MapEdge) break;
+      if (CrossingFalls ? crossing < 0.0 : crossing > MapUnits) break;
     } else {
       // A line below 0 wraps to a large unsigned value and ends the walk too.
-      if (line > MapEdge || !InMap(crossing)) break;
+      if (line > MapUnits || !InMap(crossing)) break;
     }
   }
   return 0;
@@ -145,7 +143,7 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
 template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored>
 uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
   // A step of 0 or more never lets the crossing fall, one below 0 never lets it rise.
-  if (start < 0 || start >= MapEdge)
+  if (start < 0 || start >= MapUnits)
     return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, false>(start, crossing, crossingStep,
                                                                                  reach, hit);
   if (crossingStep < 0.0)

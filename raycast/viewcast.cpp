@@ -3,6 +3,7 @@
 #include "raycast/tracers.h"
 #include "tables/angles.h"
 #include "tables/isqrt.h"
+#include "world/level.h"
 
 namespace qvn {
 
@@ -35,12 +36,11 @@ uint32_t SquaredDistance(uint16_t hitX, uint16_t hitY, int16_t x, int16_t y) {
 // dx * dx >= 131072 * m - m * m, and with |dx| at most 6368 from a viewpoint
 // on the map that needs m = y + |moved point| <= 310. From WrapFreeMargin or
 // more the bound holds; nearer, the tracer walks to the end.
-constexpr int MapEdge = 6400;
-
+//
 // crossing: the start's coordinate along the tracer's lines (y for
 // TraceXLines), whose moved door points can fall below 0.
 bool MayStopEarly(int16_t crossing, int16_t other) {
-  return crossing >= WrapFreeMargin && crossing < MapEdge && other >= 0 && other < MapEdge;
+  return crossing >= WrapFreeMargin && crossing < MapUnits && other >= 0 && other < MapUnits;
 }
 
 // The record and hit point are written in place, field by field.

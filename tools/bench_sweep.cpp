@@ -11,7 +11,6 @@ namespace qvn::tool {
 
 namespace {
 
-constexpr int CellEdge = 64;
 constexpr int WallGap = 4;  // how close to a wall the near poses stand
 
 struct Candidate {
@@ -24,11 +23,11 @@ std::vector<Pose> Candidates() {
   for (int cx = 2; cx < GridSize; cx += 3)
     for (int cy = 2; cy < GridSize; cy += 3) {
       if (Grid(cx, cy) != CellEmpty) continue;
-      const int16_t x = int16_t(CellEdge * (cx - 1) + CellEdge / 2);
-      const int16_t y = int16_t(CellEdge * (cy - 1) + CellEdge / 2);
+      const int16_t x = int16_t(CellUnits * (cx - 1) + CellUnits / 2);
+      const int16_t y = int16_t(CellUnits * (cy - 1) + CellUnits / 2);
       for (int k = 0; k < 8; ++k) poses.push_back({x, y, int16_t((k * Angle360 + 4) / 8)});
-      const int16_t low = int16_t(CellEdge * (cx - 1) + WallGap), high = int16_t(CellEdge * cx - 1 - WallGap);
-      const int16_t lowY = int16_t(CellEdge * (cy - 1) + WallGap), highY = int16_t(CellEdge * cy - 1 - WallGap);
+      const int16_t low = int16_t(CellUnits * (cx - 1) + WallGap), high = int16_t(CellUnits * cx - 1 - WallGap);
+      const int16_t lowY = int16_t(CellUnits * (cy - 1) + WallGap), highY = int16_t(CellUnits * cy - 1 - WallGap);
       if (Grid(cx + 1, cy) != CellEmpty) poses.push_back({high, y, int16_t(Angle0)});
       if (Grid(cx - 1, cy) != CellEmpty) poses.push_back({low, y, int16_t(Angle180)});
       if (Grid(cx, cy + 1) != CellEmpty) poses.push_back({x, highY, int16_t(Angle90)});

@@ -31,7 +31,7 @@ constexpr Rgb DoorOpenColour{64, 220, 64};
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-int CellOf(int w) { return std::clamp(w / 64 + 1, 1, GridSize); }
+int CellOf(int w) { return std::clamp(w / CellUnits + 1, 1, GridSize); }
 
 // The lowest-numbered record of the cell, as the tracers find it.
 const DoorSlot* DoorOf(const DoorTable& doors, int x, int y) {
@@ -198,11 +198,11 @@ void DrawLegend(RgbImage& image, const FrameRecord& r, const Rect& box) {
 }  // namespace
 
 int TopDownView::PixelX(int wx) const {
-  return left + FloorDiv((wx - 64 * (firstCellX - 1)) * cellPixels, 64);
+  return left + FloorDiv((wx - CellUnits * (firstCellX - 1)) * cellPixels, CellUnits);
 }
 
 int TopDownView::PixelY(int wy) const {
-  return top + FloorDiv((wy - 64 * (firstCellY - 1)) * cellPixels, 64);
+  return top + FloorDiv((wy - CellUnits * (firstCellY - 1)) * cellPixels, CellUnits);
 }
 
 Rgb RayColour(uint8_t side, bool exact) {

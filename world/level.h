@@ -9,6 +9,7 @@ namespace qvn {
 
 inline constexpr int GridSize = 100;
 inline constexpr int CellUnits = 64;  // world units across a cell
+inline constexpr int MapUnits = GridSize * CellUnits;  // across the whole grid
 inline constexpr int LevelFileSize = 11792;
 inline constexpr uint8_t CellEmpty = 0;
 inline constexpr uint8_t CellDoor = 5;
