@@ -64,8 +64,10 @@ TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
       const size_t at = text.find(std::string("\n.SH ") + section + "\n");
       EXPECT_NE(at, std::string::npos) << section;
-      if (at != std::string::npos) EXPECT_GT(at, last) << section << " out of order";
-      last = at == std::string::npos ? last : at;
+      if (at != std::string::npos) {
+        EXPECT_GT(at, last) << section << " out of order";
+        last = at;
+      }
     }
     if (!fs::exists("/usr/bin/groff")) continue;
     test::ToolRun groff = test::RunTool("/usr/bin/groff", {"-man", "-ww", "-z", "-Tutf8", (man / page).string()}, man);

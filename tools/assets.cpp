@@ -94,7 +94,7 @@ int Assets(const Args& args) {
   const std::vector<std::filesystem::path> differing = WriteDefaultDataSet(dir, force);
   for (const std::filesystem::path& file : differing)
     std::fprintf(stderr, "qvntool: %s: differs from the default data set; not overwritten without --force\n",
-                 file.c_str());
+                 file.string().c_str());
   return differing.empty() ? 0 : 1;
 }
 
