@@ -2,22 +2,12 @@
 
 #include <cstring>
 
+#include "platform/sse2.h"
 #include "raycast/viewcast.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
 #include "world/framebuffer.h"
 #include "world/pictures.h"
-
-// SSE2, which every x86-64 has, computes four rows' texel offsets at once;
-// elsewhere (wasm too, even where it offers the intrinsics), or built with
-// QVN_PORTABLE, the rows go one by one.
-#if ((defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))) || defined(_M_X64)) && \
-    !defined(QVN_PORTABLE)
-#define QVN_FLOOR_SSE2 1
-#include <emmintrin.h>
-#else
-#define QVN_FLOOR_SSE2 0
-#endif
 
 namespace qvn {
 
@@ -87,7 +77,7 @@ void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
   }
 }
 
-#if QVN_FLOOR_SSE2
+#if QVN_SSE2
 
 // Below row 102 the row's product FloorRowTable[r] * k can exceed 32 bits
 // (row 101), and row 100 is where floor and ceiling share a pixel: those are
@@ -168,7 +158,7 @@ void DrawFloorCeilingPortable(int16_t x, int16_t y, int16_t angle) {
 }
 
 void DrawFloorCeiling(int16_t x, int16_t y, int16_t angle) {
-#if QVN_FLOOR_SSE2
+#if QVN_SSE2
   EachColumn(x, y, angle, [](const FloorColumn& col, int top) { FastRows(col, top); });
 #else
   DrawFloorCeilingPortable(x, y, angle);
