@@ -18,6 +18,7 @@
 #include "world/framebuffer.h"
 #include "world/level.h"
 #include "world/pictures.h"
+#include "world/texture_slots.h"
 
 namespace qvn {
 
@@ -119,14 +120,10 @@ void LoadGraphicsData() {
   LoadPalette("qvntut8.pal");
   SetDacColor(255, 0, 0, 0);
 
-  for (int slot = 1; slot <= 4; ++slot) {
-    std::string name = TextureName(slot);
+  for (int slot = 1; slot <= TextureSlots; ++slot) {
+    const std::string name = SlotFileName(LevelMap, slot);
     if (!name.empty()) LoadTexture(name, slot);
   }
-  LoadTexture("QVNTEX5.VGA", 5);
-  LoadTexture("QVNTEX6.VGA", 6);
-  LoadTexture("QVNTEX7.VGA", 7);
-  LoadTexture("QVNTEX8.VGA", 8);
 
   LoadPicture("bkg.vga", FrameBuffer, 0, 0);
 }

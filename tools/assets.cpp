@@ -9,6 +9,7 @@
 #include "tools/file_bytes.h"
 #include "tools/level_text.h"
 #include "world/level.h"
+#include "world/texture_slots.h"
 
 namespace qvn::tool {
 
@@ -43,7 +44,7 @@ std::vector<DataFile> DefaultDataSet() {
   files.push_back({"qvntut8.map", std::vector<uint8_t>(level, level + sizeof compiled.level)});
   files.push_back({"qvntut8.pal", art::MakePalette()});
   for (int slot = 1; slot <= 8; ++slot) {
-    std::string name = slot <= 4 ? TextureName(compiled.level, slot) : SlotPictureFiles[slot - 5];
+    std::string name = SlotFileName(compiled.level, slot);
     files.push_back({name, EncodePicture(art::MakeTexture(slot))});
   }
   files.push_back({"bkg.vga", EncodePicture(art::MakeBackground())});

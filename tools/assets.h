@@ -13,9 +13,6 @@ namespace qvn::tool {
 // The default level's text, as it was when the tool was built.
 std::string_view DefaultLevelText();
 
-// The pictures of texture slots 5 to 8, which the program opens by these names.
-inline constexpr const char* SlotPictureFiles[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};
-
 struct DataFile {
   std::string name;
   std::vector<uint8_t> bytes;

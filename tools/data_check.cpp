@@ -41,7 +41,7 @@ class Checker {
     CheckPalette();
     for (int slot = 1; slot <= TextureSlots; ++slot) {
       if (slot <= 4 && !haveLevel) continue;
-      const std::string name = slot <= 4 ? TextureName(level_, slot) : SlotPictureFiles[slot - 5];
+      const std::string name = SlotFileName(level_, slot);
       if (name.empty()) continue;  // no file is opened; wall cells without a texture are the level's fault
       CheckPicture(name, "texture " + std::to_string(slot), false);
     }

@@ -25,7 +25,7 @@ FrameRecord RecordFrame(const Pose& pose, bool floor) {
   r.dac = Sys().DacTable();
   for (int slot = 1; slot <= TextureSlots; ++slot) {
     SlotColour& s = r.slots[slot];
-    s.file = SlotFile(LevelMap, slot);
+    s.file = SlotFileName(LevelMap, slot);
     if (Textures[slot]) {
       s.colour = MeanTextureColour(Textures[slot], r.dac);
     } else {

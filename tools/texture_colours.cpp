@@ -10,16 +10,6 @@
 
 namespace qvn::tool {
 
-namespace {
-
-const char* const FixedSlotFiles[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};
-
-}  // namespace
-
-std::string SlotFile(const LevelMapRecord& level, int slot) {
-  return slot <= 4 ? TextureName(level, slot) : FixedSlotFiles[slot - 5];
-}
-
 Rgb MeanTextureColour(const uint8_t* texels, const std::array<DacColor, 256>& dac) {
   uint32_t red = 0, green = 0, blue = 0;
   for (int i = 0; i < TextureBytes; ++i) {
@@ -52,7 +42,7 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
   std::vector<uint8_t> page(PageSize), texels(TextureBytes);
   for (int slot = 1; slot <= TextureSlots; ++slot) {
     SlotColour& entry = colours[slot];
-    entry.file = SlotFile(level, slot);
+    entry.file = SlotFileName(level, slot);
     if (entry.file.empty()) {
       entry.problem = "the level names no picture";
       entry.colour = FallbackColour;

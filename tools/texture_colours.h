@@ -25,10 +25,6 @@ struct SlotColour {
 // Entries 1..8; entry 0 is unused.
 using SlotColours = std::array<SlotColour, TextureSlots + 1>;
 
-// The picture slot 1..8 is loaded from: the level's names for the walls,
-// fixed names for the door, floor, icy floor and ceiling; empty for none.
-std::string SlotFile(const LevelMapRecord& level, int slot);
-
 // Shown for a slot whose picture could not be read: loud on purpose.
 inline constexpr Rgb FallbackColour{255, 0, 255};
 

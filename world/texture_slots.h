@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "world/level.h"
 
 namespace qvn {
 
@@ -15,6 +18,11 @@ inline constexpr uint8_t DoorTextureSlot = 5;
 inline constexpr uint8_t FloorSlotNormal = 6;
 inline constexpr uint8_t FloorSlotIcy = 7;
 inline constexpr uint8_t CeilingSlot = 8;
+
+// The file each slot's picture is read from: slots 1..4 as the level names
+// them (empty for a name of length 0, whose slot is never loaded), 5..8 by
+// fixed names.
+std::string SlotFileName(const LevelMapRecord& level, int slot);
 
 struct TextureSlotState {
   // Textures[slot] for slot 1..8; entry 0 is unused.
