@@ -29,7 +29,6 @@ std::string Plural(uint64_t n, const std::string& noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-bool Solid(uint8_t code) { return code != CellEmpty && code != CellDoor; }
 bool OnBorder(int x, int y) { return x == 1 || y == 1 || x == GridSize || y == GridSize; }
 
 class Checker {
@@ -135,8 +134,8 @@ class Checker {
             firstOpenY = y;
           }
         } else if (code == CellDoor) {
-          const bool acrossX = Solid(At(x - 1, y)) && Solid(At(x + 1, y));
-          const bool acrossY = Solid(At(x, y - 1)) && Solid(At(x, y + 1));
+          const bool acrossX = !Passable(At(x - 1, y)) && !Passable(At(x + 1, y));
+          const bool acrossY = !Passable(At(x, y - 1)) && !Passable(At(x, y + 1));
           if (!acrossX && !acrossY && ++doorsUnwalled <= CellsListed)
             Warn(shown, Cell(x, y), "the door has no walls on two opposite sides; its edges show as gaps");
         }

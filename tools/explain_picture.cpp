@@ -63,7 +63,7 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
       const Rect cell = view.CellRect(x, y);
       const uint8_t code = r.level.Cells[x - 1][y - 1];
       const DoorSlot* door = DoorOf(r.doors, x, y);
-      if (code != CellEmpty && code != CellDoor && code <= MaxCellCode) {
+      if (!Passable(code) && code <= MaxCellCode) {
         PaintWall(image, cell, r.slots[code].colour, false);
         continue;
       }

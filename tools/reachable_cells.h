@@ -9,8 +9,6 @@
 
 namespace qvn::tool {
 
-inline bool Passable(uint8_t code) { return code == CellEmpty || code == CellDoor; }
-
 // [x - 1][y - 1]: true for the empty and door cells joined to the start
 // cell (7, 6) through empty and door cells, side by side; none when the
 // start cell itself is a wall.

@@ -46,8 +46,6 @@ std::string CellText(unsigned x, unsigned y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-bool Wall(uint8_t code) { return code != CellEmpty && code != CellDoor; }
-
 }  // namespace
 
 std::vector<std::string> WorldInvariants::AfterPass(uint32_t presented) {
@@ -68,7 +66,7 @@ std::vector<std::string> WorldInvariants::AfterPass(uint32_t presented) {
 }
 
 void WorldInvariants::CheckPlayer(std::vector<std::string>& broken) {
-  const unsigned x = PlayerX / 64u + 1, y = PlayerY / 64u + 1;
+  const unsigned x = PlayerX / unsigned(CellUnits) + 1, y = PlayerY / unsigned(CellUnits) + 1;
   if (!InGrid(x, y)) {
     broken.push_back("the player at (" + std::to_string(PlayerX) + ", " + std::to_string(PlayerY) +
                      ") is off the grid");
@@ -78,7 +76,7 @@ void WorldInvariants::CheckPlayer(std::vector<std::string>& broken) {
     visited_[(x - 1) * GridSize + (y - 1)] = true;
     ++tally_.cellsVisited;
   }
-  if (!Wall(Grid(x, y))) return;
+  if (Passable(Grid(x, y))) return;
   // Where this pass's step began: the same cell (it was inside already) or
   // one diagonally across a corner.
   if (x == OldCellX && y == OldCellY) return;

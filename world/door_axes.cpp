@@ -7,8 +7,7 @@ namespace {
 // Outside the grid counts as wall, as the map's border is.
 bool Solid(const LevelMapRecord& level, int x, int y) {
   if (!InGrid(static_cast<unsigned>(x), static_cast<unsigned>(y))) return true;
-  const uint8_t code = level.Cells[x - 1][y - 1];
-  return code != CellEmpty && code != CellDoor;
+  return !Passable(level.Cells[x - 1][y - 1]);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ extern LevelMapRecord LevelMap;
 
 // Grid(x, y) with 1-based x and y in 1..100.
 inline uint8_t& Grid(unsigned x, unsigned y) { return LevelMap.Cells[x - 1][y - 1]; }
+// A cell the player can walk into: empty, or a door, which opens. Every
+// other code is a wall.
+inline bool Passable(uint8_t code) { return code == CellEmpty || code == CellDoor; }
+
 inline bool InGrid(unsigned x, unsigned y) {
   return x >= 1 && x <= GridSize && y >= 1 && y <= GridSize;
 }
