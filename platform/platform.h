@@ -236,7 +236,8 @@ class Platform {
 // program will read them.
 std::filesystem::path FindDataFile(const std::filesystem::path& dir, std::string_view name);
 
-// The platform the engine runs on; one at a time.
+// The platform the engine runs on; one at a time. A platform that is
+// destroyed while installed uninstalls itself.
 Platform& Sys();
 void InstallPlatform(Platform* platform);
 

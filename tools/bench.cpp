@@ -235,9 +235,6 @@ int Bench(const Args& args) {
   BenchOptions o = ParseBenchOptions(args);
   QuietPlatform platform;
   InstallPlatform(&platform);
-  struct Uninstall {
-    ~Uninstall() { InstallPlatform(nullptr); }
-  } uninstall;
   const Pose start = StartUpForFrames(o.ice);
   if (!o.posed) o.pose = start;
   if (o.sweep) {

@@ -69,14 +69,9 @@ ExplainOptions ParseExplainOptions(const Args& args) {
   return o;
 }
 
-struct Uninstall {
-  ~Uninstall() { InstallPlatform(nullptr); }
-};
-
 FrameRecord PosedFrame(const ExplainOptions& o) {
   QuietPlatform platform;
   InstallPlatform(&platform);
-  Uninstall uninstall;
   StartUpForFrames(o.ice);
   DrawFrame(o.pose->x, o.pose->y, o.pose->angle, o.floor);
   return RecordFrame(*o.pose, o.floor);
@@ -111,7 +106,6 @@ int PlayedFrame(const ExplainOptions& o, FrameRecord& record) {
   platform.SetArguments(o.floor ? Args{} : Args{"-nofloor"});
   platform.SetDemo(script);
   InstallPlatform(&platform);
-  Uninstall uninstall;
   ResetProgramState();
   const int code = RunProgram();
   if (code != 0) return code;

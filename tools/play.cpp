@@ -69,7 +69,6 @@ int Play(const Args& args) {
       if (code == 0) code = 1;
     }
   }
-  InstallPlatform(nullptr);
   return code;
 }
 

@@ -48,9 +48,6 @@ int Render(const Args& args) {
   const RenderOptions o = ParseRenderOptions(args);
   QuietPlatform platform;
   InstallPlatform(&platform);
-  struct Uninstall {
-    ~Uninstall() { InstallPlatform(nullptr); }
-  } uninstall;
   // A missing or short data file stops with its error report.
   StartUpForFrames(o.ice);
   DrawFrame(o.pose.x, o.pose.y, o.pose.angle, o.floor);

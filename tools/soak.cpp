@@ -53,9 +53,6 @@ int Soak(const Args& args) {
   platform.SetDataDirectory(o.data);
   platform.SetDemo(KeyStorm(o.seed, o.frames));
   InstallPlatform(&platform);
-  struct Uninstall {
-    ~Uninstall() { InstallPlatform(nullptr); }
-  } uninstall;
 
   ResetProgramState();
   WorldInvariants invariants;

@@ -26,9 +26,6 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
   QuietPlatform platform;
   platform.SetDataDirectory(dir);
   InstallPlatform(&platform);
-  struct Uninstall {
-    ~Uninstall() { InstallPlatform(nullptr); }
-  } uninstall;
 
   try {
     LoadPalette("qvntut8.pal");
