@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 #include "tests/support/pseudo_terminal.h"
@@ -36,20 +37,40 @@ class PseudoTerminal : public ::testing::Test {
     slave_ = terminal_.slave();
   }
 
-  // Starts a wait; if it has not returned within `limit`, a line end frees it
-  // (a line-edited read would have been waiting for one) and the wait fails.
-  bool WaitReturnsWithin(std::chrono::milliseconds limit, bool discardTypeahead,
-                         const std::string& sendMeanwhile = "") {
+  // Starts a wait and, once it is under way, types `sendMeanwhile`. If the
+  // wait has not returned within `limit`, a line end frees it (a line-edited
+  // read would have been waiting for one) and the result is empty; otherwise
+  // it is the wait's: whether the key was the interrupt character.
+  std::optional<bool> WaitResult(std::chrono::milliseconds limit, bool discardTypeahead,
+                                 const std::string& sendMeanwhile = "") {
     auto wait = std::async(std::launch::async, [this, discardTypeahead] {
-      WaitForTerminalKey(slave_, discardTypeahead);
+      return WaitForTerminalKey(slave_, discardTypeahead);
     });
     if (!sendMeanwhile.empty()) {
-      if (wait.wait_for(200ms) == std::future_status::ready) return false;  // did not wait
+      if (!AwaitWaiting(wait, discardTypeahead)) {
+        wait.wait();
+        return std::nullopt;  // it did not wait
+      }
       Send(master_, sendMeanwhile);
     }
-    if (wait.wait_for(limit) == std::future_status::ready) return true;
+    if (wait.wait_for(limit) == std::future_status::ready) return wait.get();
     Send(master_, "\n\n");
     wait.wait();
+    return std::nullopt;
+  }
+  bool WaitReturnsWithin(std::chrono::milliseconds limit, bool discardTypeahead,
+                         const std::string& sendMeanwhile = "") {
+    return WaitResult(limit, discardTypeahead, sendMeanwhile).has_value();
+  }
+
+  // Until the wait has the terminal raw (so that a key typed now is neither
+  // echoed nor taken by the line discipline) and, when it discards typeahead,
+  // has dropped it; false when the wait returns first.
+  bool AwaitWaiting(std::future<bool>& wait, bool discardTypeahead) {
+    for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+      if (wait.wait_for(1ms) == std::future_status::ready) return false;
+      if (terminal_.AwaitRawMode(true, 0ms) && !(discardTypeahead && Pending(slave_))) return true;
+    }
     return false;
   }
 
@@ -121,12 +142,6 @@ TEST(TerminalWait, AClosedInputReturnsAtOnce) {
   EXPECT_EQ(wait.wait_for(5s), std::future_status::ready);
 }
 
-}  // namespace
-}  // namespace qvn
-
-namespace qvn {
-namespace {
-
 TEST_F(PseudoTerminal, CtrlCEndsTheWaitAsAnInterruptAndOtherKeysDoNot) {
   struct Case {
     const char* what;
@@ -138,22 +153,11 @@ TEST_F(PseudoTerminal, CtrlCEndsTheWaitAsAnInterruptAndOtherKeysDoNot) {
     SCOPED_TRACE(c.what);
     // Typed during the wait: before it, the terminal's own line discipline
     // would take Ctrl+C as a signal.
-    auto wait = std::async(std::launch::async, [this] { return WaitForTerminalKey(slave_, false); });
-    ASSERT_NE(wait.wait_for(200ms), std::future_status::ready) << "did not wait";
-    Send(master_, c.key);
-    if (wait.wait_for(5s) != std::future_status::ready) Send(master_, "\n\n");
-    ASSERT_EQ(wait.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(wait.get(), c.interrupt);
+    EXPECT_EQ(WaitResult(5s, false, c.key), std::optional<bool>(c.interrupt));
     EXPECT_FALSE(Pending(slave_));
     ExpectRestored();
   }
 }
-
-}  // namespace
-}  // namespace qvn
-
-namespace qvn {
-namespace {
 
 TEST_F(PseudoTerminal, AWakeEndsTheWaitOnATerminalOrAPipeWithNoKeyTaken) {
   int input[2];
