@@ -151,5 +151,40 @@ TEST_F(MapRender, BadInputIsAClearError) {
   EXPECT_EQ(Render({"--zoom"}).exitCode, 2);
 }
 
+// The picture never replaces the level it shows: an output that is not a
+// PNG name is refused before anything is read, and one that is the level
+// file itself, whatever its name, before anything is written.
+TEST_F(MapRender, RefusesToWriteOverItsLevel) {
+  const test::Bytes level = test::ReadBytes(dir / "levels" / "rooms.map");
+  const test::ToolRun asMap =
+      test::RunTool(QVNTOOL_PATH, {"map", "render", "levels/rooms.map", "-o", "levels/rooms.map"}, dir.path());
+  EXPECT_EQ(asMap.exitCode, 2) << asMap.err;
+  fs::copy_file(dir / "levels" / "rooms.map", dir / "levels" / "rooms.png");
+  const test::ToolRun same = test::RunTool(
+      QVNTOOL_PATH, {"map", "render", "levels/rooms.png", "--data", "data", "-o", "levels/rooms.png"}, dir.path());
+  EXPECT_EQ(same.exitCode, 1);
+  EXPECT_NE(same.err.find("levels/rooms.png: is the same file as the input"), std::string::npos) << same.err;
+  EXPECT_EQ(test::ReadBytes(dir / "levels" / "rooms.map"), level);
+  EXPECT_EQ(test::ReadBytes(dir / "levels" / "rooms.png"), level);
+}
+
+// A door at the start still lets the player out; only a wall there walls in.
+TEST_F(MapRender, StartCellWarningsSayWhatTheStartHolds) {
+  const struct {
+    uint8_t code;
+    const char* warning;
+  } cases[] = {{CellDoor, "the start cell (7, 6) is not empty; the player starts inside it"},
+               {2, "the start cell (7, 6) is a wall; no cell is reachable"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    LevelMapRecord level = MapLevel();
+    Cell(level, 7, 6) = c.code;
+    test::WriteBytes(dir / "levels" / "rooms.map", test::LevelBytes(level));
+    const test::ToolRun run = Render();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "qvntool: levels/rooms.map: warning: " + std::string(c.warning) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace qvn

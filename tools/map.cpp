@@ -1,9 +1,9 @@
 // qvntool map: level files to and from their text form, and drawn from above.
 #include <cstdio>
-#include <cstring>
 
 #include "tools/commands.h"
 #include "tools/file_bytes.h"
+#include "tools/level_file.h"
 #include "tools/level_text.h"
 
 namespace qvn::tool {
@@ -46,21 +46,7 @@ int Show(const Args& args) {
   const auto [in, out] = ParseInOut(args, "one level file at a time");
   if (in.empty()) throw UsageError{"show needs a MAP"};
   if (!out.empty()) RefuseSameFile(out, {in});
-  std::vector<uint8_t> bytes = ReadFileBytes(in);
-  if (bytes.size() < static_cast<size_t>(LevelFileSize))
-    throw std::runtime_error(in + ": " + std::to_string(bytes.size()) +
-                             " bytes; a level file has " + std::to_string(LevelFileSize));
-  if (bytes.size() > static_cast<size_t>(LevelFileSize))
-    std::fprintf(stderr, "qvntool: %s: warning: the %zu bytes after the first %d are not part of the level\n",
-                 in.c_str(), bytes.size() - LevelFileSize, LevelFileSize);
-  LevelMapRecord level;
-  std::memcpy(&level, bytes.data(), sizeof level);
-  std::string text;
-  try {
-    text = LevelToText(level);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(in + ": " + e.what());
-  }
+  const std::string text = LevelToText(ReadLevelFile(in));
   if (out.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
   else WriteFileText(out, text);
   return 0;

@@ -1,11 +1,11 @@
 // qvntool map render: a level file drawn from above, with the colours of the
 // data set it is played with.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "tools/commands.h"
 #include "tools/file_bytes.h"
+#include "tools/level_file.h"
 #include "tools/level_picture.h"
 #include "tools/level_text.h"
 #include "tools/png_image.h"
@@ -29,37 +29,20 @@ MapRenderOptions ParseMapRenderOptions(const Args& args) {
     else throw UsageError{"one level file at a time"};
   }
   if (o.level.empty() || o.output.empty()) throw UsageError{"render needs MAP and -o FILE.png"};
+  if (!EndsWith(o.output, ".png")) throw UsageError{"FILE must end in .png, not '" + o.output + "'"};
   return o;
 }
 
 void Warn(const std::string& subject, const std::string& text) {
-  std::fprintf(stderr, "qvntool map render: %s: warning: %s\n", subject.c_str(), text.c_str());
-}
-
-LevelMapRecord ReadLevel(const std::string& file) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(file);
-  if (bytes.size() < static_cast<size_t>(LevelFileSize))
-    throw std::runtime_error(file + ": " + std::to_string(bytes.size()) + " bytes; a level file has " +
-                             std::to_string(LevelFileSize));
-  if (bytes.size() > static_cast<size_t>(LevelFileSize))
-    Warn(file, "the " + std::to_string(bytes.size() - LevelFileSize) + " bytes after the first " +
-                   std::to_string(LevelFileSize) + " are not part of the level");
-  LevelMapRecord level;
-  std::memcpy(&level, bytes.data(), sizeof level);
-  for (int x = 1; x <= GridSize; ++x)
-    for (int y = 1; y <= GridSize; ++y)
-      if (level.Cells[x - 1][y - 1] > MaxCellCode)
-        throw std::runtime_error(file + ": cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                                 ") holds code " + std::to_string(level.Cells[x - 1][y - 1]) +
-                                 "; cell codes run from 0 to 8");
-  return level;
+  std::fprintf(stderr, "qvntool: %s: warning: %s\n", subject.c_str(), text.c_str());
 }
 
 }  // namespace
 
 int MapRender(const Args& args) {
   const MapRenderOptions o = ParseMapRenderOptions(args);
-  const LevelMapRecord level = ReadLevel(o.level);
+  RefuseSameFile(o.output, {o.level});
+  const LevelMapRecord level = ReadLevelFile(o.level);
   const SlotColours slots = LoadSlotColours(o.data, level);
 
   bool used[TextureSlots + 1] = {};
@@ -72,8 +55,9 @@ int MapRender(const Args& args) {
     Warn(subject, s.problem + "; the cells of code " + std::to_string(slot) +
                       " are drawn in the striped fallback colour");
   }
-  if (level.Cells[StartCellX - 1][StartCellY - 1] != 0)
-    Warn(o.level, "the start cell (7, 6) is not empty; no cell is reachable");
+  const uint8_t start = level.Cells[StartCellX - 1][StartCellY - 1];
+  if (!Passable(start)) Warn(o.level, "the start cell (7, 6) is a wall; no cell is reachable");
+  else if (start != CellEmpty) Warn(o.level, "the start cell (7, 6) is not empty; the player starts inside it");
 
   WritePng(o.output, DrawLevelPicture(level, slots, std::filesystem::path(o.level).filename().string()));
   return 0;

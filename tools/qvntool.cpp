@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qvntool: %s\n", WithoutRunErrorNumber(e.what()).c_str());
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
-    std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
+    std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().string().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
     return 1;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qvntool: %s: out of memory\n", argv[1]);
