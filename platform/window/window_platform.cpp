@@ -203,6 +203,7 @@ void WindowPlatform::CloseWindow() {
     return;
   }
   if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  UnwatchXWindow();
   ForgetSurfaces();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);

@@ -23,8 +23,6 @@ char serverName[256] = "";
 
 }  // namespace
 
-bool XFaultSeen() { return fault.load() != NoFault; }
-
 std::string XFault() {
   switch (fault.load()) {
     case ConnectionBroke:
@@ -99,6 +97,12 @@ void WatchXWindow(SDL_Window* window) {
   watchedWindow = info.info.x11.window;
 }
 
+void UnwatchXWindow() {
+  watchedSocket = -1;
+  watchedDisplay = nullptr;
+  watchedWindow = 0;
+}
+
 void EscapeXBreaksTo(std::jmp_buf* escape) { breakEscape = escape; }
 
 bool XConnectionEnded() {
@@ -118,6 +122,7 @@ bool XConnectionEnded() {
 // Built without Xlib's headers: Xlib keeps its own answers.
 void WatchXFaults() {}
 void WatchXWindow(SDL_Window*) {}
+void UnwatchXWindow() {}
 bool XConnectionEnded() { return false; }
 void EscapeXBreaksTo(std::jmp_buf*) {}
 

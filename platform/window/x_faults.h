@@ -21,9 +21,11 @@ void WatchXFaults();
 // Once `window` exists, when it is an X window: a break of its connection
 // returns to the program, and errors about the window count as its loss.
 void WatchXWindow(SDL_Window* window);
+// Before the window's connection closes: nothing is watched any more, so
+// that no later look takes a reused descriptor for the connection.
+void UnwatchXWindow();
 
-// Whether a fault has been recorded, and what it was, as a line for the user.
-bool XFaultSeen();
+// What fault was recorded, as a line for the user; empty before any.
 std::string XFault();
 
 // Whether the watched connection has ended, looked at without a call of
