@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/sse2.h"
 
 namespace qvn {
 
@@ -58,7 +56,7 @@ uint32_t BlendPixel(uint32_t a, uint32_t b, int weight) {
 
 void BlendRows(const uint32_t* a, const uint32_t* b, int weight, uint32_t* out, int count) {
   int i = 0;
-#if defined(__SSE2__)
+#if QVN_SSE2
   // Each channel widened to 16 bits: 255 * 256 + 128 still fits.
   const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - weight));
   const __m128i wb = _mm_set1_epi16(static_cast<short>(weight));
