@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/floor_div.h"
 #include "platform/pixel_font.h"
 #include "tools/grid_art.h"
 #include "world/framebuffer.h"
@@ -28,8 +29,6 @@ constexpr Rgb NoHit{255, 64, 160};
 constexpr Rgb PlayerColour{255, 48, 48};
 constexpr Rgb ConeColour{255, 255, 255};
 constexpr Rgb DoorOpenColour{64, 220, 64};
-
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int CellOf(int w) { return std::clamp(w / CellUnits + 1, 1, GridSize); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/door_bar.h"
+#include "platform/floor_div.h"
 #include "platform/line_pixels.h"
 #include "platform/pixel_font.h"
 
@@ -32,8 +33,6 @@ OverlayRect Intersect(const OverlayRect& a, const OverlayRect& b) {
   const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
-
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Writes into one rectangle of a picture and nowhere else.
 class Pen {
