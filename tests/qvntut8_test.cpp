@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "shell/program_usage.h"
+#include "tests/support/await.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/run_tool.h"
@@ -100,12 +100,7 @@ class ProgramTerminal : public ::testing::Test {
 
   // Output text until it holds `text`.
   bool AwaitOutput(const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      if (ReadText(dir_ / "out").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return AwaitTrue([&] { return ReadText(dir_ / "out").find(text) != std::string::npos; }, 20s);
   }
 
   void Type(const std::string& keys) { terminal_.Type(keys); }

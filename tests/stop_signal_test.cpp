@@ -13,8 +13,8 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 
+#include "tests/support/await.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_data.h"
@@ -52,12 +52,8 @@ int StatisticsFrames(const std::string& output) {
 // Until `pid` is blocked writing to its standard output, for up to 20 s.
 bool AwaitWritingToTerminal(pid_t pid) {
   const std::string writing = std::to_string(SYS_write) + " 0x1 ";
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (ReadText("/proc/" + std::to_string(pid) + "/syscall").rfind(writing, 0) != 0) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return AwaitTrue([&] { return ReadText("/proc/" + std::to_string(pid) + "/syscall").rfind(writing, 0) == 0; },
+                   20s, 5ms);
 }
 
 class StopSignals : public WindowTest {

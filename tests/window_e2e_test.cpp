@@ -26,6 +26,7 @@
 
 #include "platform/key_script.h"
 #include "platform/window/overlay.h"
+#include "tests/support/await.h"
 #include "tests/support/child_process.h"
 #include "tests/support/maze.h"
 #include "tests/support/play_run.h"
@@ -176,12 +177,7 @@ class WindowRun : public WindowTest {
 
   // Waits up to 30 s until `frames` frames have been dumped; whether they were.
   static bool AwaitDumpedFrames(const std::filesystem::path& dir, int frames) {
-    const auto end = Clock::now() + 30s;
-    while (Clock::now() < end) {
-      if (DumpedFrames(dir) >= frames) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return AwaitTrue([&] { return DumpedFrames(dir) >= frames; }, 30s);
   }
 
   // Screenshots until one shows `frame` at `at`, for up to 30 s; the last
@@ -235,9 +231,7 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
     const auto n = std::filesystem::file_size(file, ec);
     return ec ? 0 : n;
   };
-  const auto end = Clock::now() + 30s;
-  while (size(dump / "palette.dac") != 768 && Clock::now() < end)
-    std::this_thread::sleep_for(20ms);
+  AwaitTrue([&] { return size(dump / "palette.dac") == 768; }, 30s, 20ms);
   const Bytes dac = ReadBytes(dump / "palette.dac");
   const Bytes frame = ReadBytes(dump / "000001.raw");
   ASSERT_EQ(dac.size(), 768u);

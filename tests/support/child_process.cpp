@@ -10,6 +10,8 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/await.h"
+
 namespace qvn::test {
 
 ChildProcess::ChildProcess(const ChildSetup& setup) {
@@ -72,19 +74,14 @@ std::string ReadText(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace qvn::test
-
-namespace qvn::test {
-
 bool AwaitFile(const std::filesystem::path& file, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size > 0) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return AwaitTrue(
+      [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        return !ec && size > 0;
+      },
+      limit, std::chrono::milliseconds(5));
 }
 
 }  // namespace qvn::test

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
+
+#include "tests/support/await.h"
 
 namespace qvn::test {
 
@@ -63,22 +64,16 @@ const std::string& PseudoTerminalPair::Output() {
 }
 
 bool PseudoTerminalPair::AwaitOutput(const std::string& text, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (Output().find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return AwaitTrue([&] { return Output().find(text) != std::string::npos; }, limit);
 }
 
 bool PseudoTerminalPair::AwaitRawMode(bool raw, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  termios now;
-  for (;;) {
-    if (tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON) == raw) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return AwaitTrue(
+      [&] {
+        termios now;
+        return tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON) == raw;
+      },
+      limit, std::chrono::milliseconds(5));
 }
 
 }  // namespace qvn::test

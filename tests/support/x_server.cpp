@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
+
+#include "tests/support/await.h"
 
 namespace qvn::test {
 
@@ -109,14 +110,14 @@ ChildSetup XServer::OnThisDisplay(ChildSetup setup) const {
 }
 
 std::string XServer::FindWindow(const std::string& title) const {
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    std::istringstream ids(Run("xdotool search --name '^" + title + "$'"));
-    std::string id;
-    if (ids >> id && Run("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
+  std::string id;
+  const bool shown = AwaitTrue(
+      [&] {
+        std::istringstream ids(Run("xdotool search --name '^" + title + "$'"));
+        return ids >> id && Run("xwininfo -id " + id).find("IsViewable") != std::string::npos;
+      },
+      std::chrono::seconds(30), std::chrono::milliseconds(50));
+  return shown ? id : std::string();
 }
 
 }  // namespace qvn::test
