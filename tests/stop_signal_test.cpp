@@ -11,11 +11,11 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "tests/support/await.h"
 #include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_data.h"
 #include "tests/support/window_test.h"
@@ -40,14 +40,6 @@ const char* PhaseName(Phase phase) {
   return "?";
 }
 
-// The frame count of the statistics, which come only after play; -1 without them.
-int StatisticsFrames(const std::string& output) {
-  std::smatch m;
-  if (!std::regex_search(output, m,
-                         std::regex("\n(\\d+) frames rendered\\.\\.\\.\n[0-9.]+ Frames per second\\.\n")))
-    return -1;
-  return std::stoi(m[1]);
-}
 
 // Until `pid` is blocked writing to its standard output, for up to 20 s.
 bool AwaitWritingToTerminal(pid_t pid) {
@@ -167,7 +159,7 @@ TEST_F(StopSignals, EachEndsEveryPhaseCleanlyWith128PlusItsNumber) {
     EXPECT_EQ(terminal.Stty(), modes);
     EXPECT_TRUE(terminal.Restored());
 
-    const int frames = StatisticsFrames(output);
+    const int frames = ReadStatistics(output).frames;
     switch (c.phase) {
       case Phase::Introduction:
         EXPECT_NE(output.find("Press a key..."), std::string::npos) << output;

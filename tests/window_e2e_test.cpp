@@ -206,13 +206,6 @@ class WindowRun : public WindowTest {
   std::string Output() { return ReadText(data_ / "out.txt"); }
   std::string Errors() { return ReadText(data_ / "err.txt"); }
 
-  // The statistics line's frame count; -1 when it is missing.
-  static int FramesRendered(const std::string& output) {
-    std::smatch m;
-    if (!std::regex_search(output, m, std::regex("\n(\\d+) frames rendered\\.\\.\\.\n"))) return -1;
-    return std::stoi(m[1]);
-  }
-
   // Smoothing leaves the centres of screen pixels exact but for rounding.
   static constexpr int ColourTolerance = 1;
 
@@ -251,7 +244,7 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
 
   Tool("xdotool windowfocus --sync " + id + " key Escape");
   EXPECT_EQ(program->Finish(30s), 0) << Errors();
-  const int frames = FramesRendered(Output());
+  const int frames = ReadStatistics(Output()).frames;
   ASSERT_GT(frames, 0) << Output();
   char last[16];
   std::snprintf(last, sizeof last, "%06d.raw", frames);
@@ -274,7 +267,7 @@ TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFra
   ASSERT_EQ(program->Finish(30s), 0) << Errors();
   const std::string output = Output();
   EXPECT_NE(output.find("All done... \nCU in my next tutorial"), std::string::npos) << output;
-  const int frames = FramesRendered(output);
+  const int frames = ReadStatistics(output).frames;
   ASSERT_GT(frames, 0) << output;
 
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
@@ -303,7 +296,7 @@ TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFra
                        "--trace", (data_ / "headless-trace.txt").string()},
                       data_.path(), nullptr, data_ / "replay-out.txt", data_ / "replay-err.txt");
   ASSERT_EQ(replay->Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
-  EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
+  EXPECT_EQ(ReadStatistics(ReadText(data_ / "replay-out.txt")).frames, frames);
   const std::string windowTrace = ReadText(data_ / "window-trace.txt");
   EXPECT_FALSE(windowTrace.empty());
   EXPECT_TRUE(windowTrace == ReadText(data_ / "headless-trace.txt"))
@@ -373,7 +366,7 @@ TEST_F(WindowRun, OverlayChangesTheScreenOnlyInItsRectanglesAndLeavesTheExactFra
 
     Tool("xdotool key Escape");
     ASSERT_EQ(program->Finish(30s), 0) << Errors();
-    const int frames = FramesRendered(Output());
+    const int frames = ReadStatistics(Output()).frames;
     ASSERT_GT(frames, 0) << Output();
     char last[16];
     std::snprintf(last, sizeof last, "%06d.raw", frames);
@@ -417,7 +410,7 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
   ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 5)) << Errors();
   Tool("xdotool key Escape");
   ASSERT_EQ(program->Finish(30s), 0) << Errors();
-  const int frames = FramesRendered(Output());
+  const int frames = ReadStatistics(Output()).frames;
   ASSERT_GT(frames, 0) << Output();
 
   auto replay = Launch({QVNTOOL_PATH, "play", "--headless", "--demo", (data_ / "keys.txt").string(),
@@ -425,7 +418,7 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
                        (data_ / "replay-trace.txt").string(), "--dump", replayDump.string()},
                       data_.path(), nullptr, data_ / "replay-out.txt", data_ / "replay-err.txt");
   ASSERT_EQ(replay->Finish(30s), 0) << ReadText(data_ / "replay-err.txt");
-  EXPECT_EQ(FramesRendered(ReadText(data_ / "replay-out.txt")), frames);
+  EXPECT_EQ(ReadStatistics(ReadText(data_ / "replay-out.txt")).frames, frames);
 
   const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
   const auto overlayKey = [](const KeyEvent& e) {
@@ -528,7 +521,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsPlayWithTheStatistics) {
   ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
   ASSERT_TRUE(AskToClose(display_->name(), id));
   ASSERT_EQ(program->Finish(30s), 0) << Errors();
-  EXPECT_GT(FramesRendered(Output()), 0) << Output();
+  EXPECT_GT(ReadStatistics(Output()).frames, 0) << Output();
   EXPECT_EQ(Errors(), "");
 #endif
 }

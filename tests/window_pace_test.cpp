@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
@@ -23,19 +22,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-struct Statistics {
-  int frames = -1;
-  double rate = -1;  // frames per second as the program reports it
-};
-
-Statistics ReadStatistics(const std::string& output) {
-  Statistics s;
-  std::smatch m;
-  if (std::regex_search(output, m, std::regex("\n(\\d+) frames rendered\\.\\.\\.\n([0-9.]+) Frames")))
-    s = {std::stoi(m[1]), std::stod(m[2])};
-  return s;
-}
 
 class WindowPace : public WindowTest {
  protected:

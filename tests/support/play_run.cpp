@@ -1,6 +1,7 @@
 #include "tests/support/play_run.h"
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +46,14 @@ PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& key
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) result.trace.push_back(ParseTraceRow(line));
   return result;
+}
+
+Statistics ReadStatistics(const std::string& output) {
+  Statistics s;
+  std::smatch m;
+  if (std::regex_search(output, m, std::regex("\n(\\d+) frames rendered\\.\\.\\.\n([0-9.]+) Frames per second\\.\n")))
+    s = {std::stoi(m[1]), std::stod(m[2])};
+  return s;
 }
 
 }  // namespace qvn::test

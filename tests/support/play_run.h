@@ -29,6 +29,14 @@ struct PlayResult {
   std::vector<TraceRow> trace;
 };
 
+// The program's statistics at the end of a run: the frame count and the
+// rate it printed; both -1 when the two lines are not in `output`.
+struct Statistics {
+  int frames = -1;
+  double rate = -1;
+};
+Statistics ReadStatistics(const std::string& output);
+
 // Writes `keys` as the key script and plays it headless in `dir`, which
 // must hold the data set.
 PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& keys);
