@@ -27,13 +27,6 @@
 
 #include "fuzz/fuzz_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QVN_FUZZ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVN_FUZZ_ASAN 1
-#endif
-#endif
 #ifdef QVN_FUZZ_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -53,10 +46,9 @@ const uint8_t* currentData = nullptr;
 size_t currentSize = 0;
 long long currentIteration = -1;
 char crashPath[512] = "crash-input";
-int reportFd = 2;
 
 void Say(const char* text) {
-  ssize_t ignored = write(reportFd, text, std::strlen(text));
+  ssize_t ignored = write(qvn::fuzz::ReportFd(), text, std::strlen(text));
   (void)ignored;
 }
 
@@ -270,7 +262,6 @@ int main(int argc, char** argv) {
   const std::string target = std::filesystem::path(argv[0]).filename().string();
   std::snprintf(crashPath, sizeof crashPath, "crash-%s", target.c_str());
   LLVMFuzzerInitialize(&argc, &argv);
-  reportFd = qvn::fuzz::ReportFd();
 
   unsigned long long iterations = 0, seed = 1, maxSize = 1 << 16, timeout = timeoutSeconds;
   bool generate = false;

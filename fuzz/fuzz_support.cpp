@@ -11,14 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QVN_FUZZ_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVN_FUZZ_SANITIZERS 1
-#endif
-#endif
-#ifdef QVN_FUZZ_SANITIZERS
+#ifdef QVN_FUZZ_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -99,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const int fd = dup(2);
   if (fd < 0) return 0;
   qvn::fuzz::reportFd = fd;
-#ifdef QVN_FUZZ_SANITIZERS
+#ifdef QVN_FUZZ_ASAN
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
 #endif
   return 0;

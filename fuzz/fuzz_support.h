@@ -8,6 +8,15 @@
 #include <filesystem>
 #include <string>
 
+// Whether the address sanitizer is built in (g++ and clang say so differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define QVN_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVN_FUZZ_ASAN 1
+#endif
+#endif
+
 namespace qvn::fuzz {
 
 // A copy of standard error made by LLVMFuzzerInitialize, where failed

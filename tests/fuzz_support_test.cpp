@@ -7,14 +7,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QVN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVN_TEST_ASAN 1
-#endif
-#endif
-
 TEST(FuzzSupportDeathTest, PropertyFailureWhileStderrIsSilencedIsReported) {
   EXPECT_DEATH(
       {
@@ -25,7 +17,7 @@ TEST(FuzzSupportDeathTest, PropertyFailureWhileStderrIsSilencedIsReported) {
       "property failed: reported while quiet");
 }
 
-#ifdef QVN_TEST_ASAN
+#ifdef QVN_FUZZ_ASAN
 TEST(FuzzSupportDeathTest, SanitizerReportWhileStderrIsSilencedIsShown) {
   EXPECT_DEATH(
       {
