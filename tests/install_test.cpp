@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/assets.h"
@@ -12,11 +13,6 @@ namespace qvn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Text(const fs::path& file) {
-  test::Bytes b = test::ReadBytes(file);
-  return std::string(b.begin(), b.end());
-}
 
 // The first word of each `.B`/`.BI` line, quotes and escapes dropped: what a man page sets in bold.
 std::vector<std::string> BoldWords(const std::string& page) {
@@ -59,7 +55,7 @@ TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {
   const fs::path man = fs::path(QVN_SOURCE_DIR) / "man";
   for (const char* page : {"qvntut8.6", "qvntool.1"}) {
     SCOPED_TRACE(page);
-    const std::string text = Text(man / page);
+    const std::string text = test::ReadText(man / page);
     size_t last = 0;
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
       const size_t at = text.find(std::string("\n.SH ") + section + "\n");
@@ -84,7 +80,7 @@ TEST(ManPages, QvntoolsPageDescribesEveryCommand) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
   ASSERT_GE(commands.size(), 8u) << help.out;
-  const std::string page = Text(fs::path(QVN_SOURCE_DIR) / "man/qvntool.1");
+  const std::string page = test::ReadText(fs::path(QVN_SOURCE_DIR) / "man/qvntool.1");
   const size_t start = page.find("\n.SH COMMANDS\n");
   ASSERT_NE(start, std::string::npos);
   const std::vector<std::string> bold = BoldWords(page.substr(start, page.find("\n.SH ", start + 1) - start));
@@ -102,7 +98,7 @@ TEST(Readme, ALevelOfYourOwnLeavesTheWorkTreeClean) {
   }
   // Nothing else of the tree is ignored by that.
   EXPECT_NE(test::RunTool("/usr/bin/git", {"check-ignore", "-q", "--no-index", "tools/mylevel.txt"}, source).exitCode, 0);
-  const std::string readme = Text(source / "README.md");
+  const std::string readme = test::ReadText(source / "README.md");
   for (const char* step : {"qvntool assets mydata", "-o mydata/mylevel.txt", "map compile mydata/mylevel.txt -o mydata/qvntut8.map"})
     EXPECT_NE(readme.find(step), std::string::npos) << step;
 }

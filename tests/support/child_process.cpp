@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -8,11 +9,31 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include "tests/support/await.h"
 
 namespace qvn::test {
+
+namespace {
+
+// The test's environment with `setup`'s changes, made before the fork.
+std::vector<std::string> ChildEnvironment(const ChildSetup& setup) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& unset : setup.unsetEnv) replaced |= name == unset;
+    for (const auto& [setName, value] : setup.setEnv) replaced |= name == setName;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : setup.setEnv) env.push_back(name + "=" + value);
+  return env;
+}
+
+}  // namespace
 
 ChildProcess::ChildProcess(const ChildSetup& setup) {
   // Everything the child needs is made before the fork, which allows only
@@ -20,6 +41,10 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
   std::vector<char*> args;
   for (const std::string& a : setup.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const std::vector<std::string> environment = ChildEnvironment(setup);
+  std::vector<char*> env;
+  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
   pid_ = fork();
   if (pid_ != 0) return;
   int in = -1;
@@ -35,12 +60,15 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
                 : open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = open(setup.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(setup.cwd.c_str()) != 0) _exit(126);
+  if (setup.asNobody && geteuid() == 0) {
+    const uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+  }
+  if (setup.alarmSeconds > 0) alarm(setup.alarmSeconds);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
-  for (const auto& [name, value] : setup.setEnv) setenv(name.c_str(), value.c_str(), 1);
-  for (const std::string& name : setup.unsetEnv) unsetenv(name.c_str());
-  execv(args[0], args.data());
+  execve(args[0], args.data(), env.data());
   _exit(127);
 }
 
@@ -66,6 +94,14 @@ std::optional<int> ChildProcess::Finish(std::chrono::milliseconds limit) {
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   finished_ = true;
+  return std::nullopt;
+}
+
+std::optional<int> ChildProcess::Wait() {
+  int status = 0;
+  const bool exited = waitpid(pid_, &status, 0) == pid_;
+  finished_ = true;
+  if (exited && WIFEXITED(status)) return WEXITSTATUS(status);
   return std::nullopt;
 }
 

@@ -24,6 +24,11 @@ struct ChildSetup {
   std::string terminal;
   // Empty `out` with a terminal: standard output goes to the terminal as well.
   std::filesystem::path out, err;
+  // Run as the unprivileged user "nobody" (when the tests run as root), so
+  // that file permissions count.
+  bool asNobody = false;
+  // A child still going after this many seconds is ended by SIGALRM (0: never).
+  unsigned alarmSeconds = 0;
 };
 
 class ChildProcess {
@@ -37,6 +42,8 @@ class ChildProcess {
   // The exit code once the child has exited; nothing when it was ended by a
   // signal, or had not exited within `limit` (it is killed then).
   std::optional<int> Finish(std::chrono::milliseconds limit);
+  // The same, waiting as long as the child runs.
+  std::optional<int> Wait();
 
  private:
   pid_t pid_ = -1;
