@@ -88,8 +88,8 @@ int OpenRegular(const std::filesystem::path& file, struct stat& st) {
   if (!S_ISREG(st.st_mode)) throw NotRegular(file, st.st_mode);
   int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw ErrnoError(file, "cannot open", errno);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int error = errno;
+  const int error = fstat(fd, &st) != 0 ? errno : 0;
+  if (error || !S_ISREG(st.st_mode)) {
     close(fd);
     if (error) throw ErrnoError(file, "cannot open", error);
     throw NotRegular(file, st.st_mode);
