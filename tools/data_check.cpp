@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int BackgroundWidth = 320, BackgroundHeight = 200;
 // Lines of one kind of finding about single cells before the rest are counted.
 constexpr int CellsListed = 10;
 
@@ -211,7 +210,7 @@ class Checker {
     const uint64_t height = (head.bytes[2] | head.bytes[3] << 8) + 1u;
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (!CheckSize(shown, head, 4 + width * height, "a " + size + " picture file")) return;
-    if (background && (width != BackgroundWidth || height != BackgroundHeight))
+    if (background && (width != ScreenWidth || height != ScreenHeight))
       Error(shown, "header", size + "; the background is 320 x 200, or the screen around the view is left wrong");
     if (!background && (width < TextureSize || height < TextureSize))
       Error(shown, "header", size + "; " + role + " needs at least 128 x 128, the rest of its square shows colour 0");

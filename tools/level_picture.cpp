@@ -1,5 +1,6 @@
 #include "tools/level_picture.h"
 
+#include "platform/pixel_font.h"
 #include "tools/grid_art.h"
 #include "tools/level_text.h"
 
@@ -10,7 +11,7 @@ namespace {
 constexpr int MapLeft = 30, MapTop = 36;
 constexpr int MapSide = GridSize * LevelCellPixels;
 constexpr int LegendLeft = MapLeft + MapSide + 16, LegendWidth = 270;
-constexpr size_t LegendChars = (LegendWidth - 20) / 6;
+constexpr size_t LegendChars = (LegendWidth - 20) / (GlyphWidth + 1);
 
 constexpr Rgb Unreachable{200, 40, 40};
 constexpr Rgb StartColour{255, 255, 255};
@@ -30,7 +31,7 @@ void DrawRuler(RgbImage& image) {
     FillRect(image, {MapLeft - 1 - length, MapTop + centre, length, 1}, PictureFaint);
     if (!tenth) continue;
     const std::string label = std::to_string(k);
-    const int width = static_cast<int>(label.size()) * 6 - 1;
+    const int width = TextWidth(label);
     DrawText(image, MapLeft + centre - width / 2, MapTop - 15, label, PictureInk);
     DrawText(image, MapLeft - 8 - width, MapTop + centre - 3, label, PictureInk);
   }
