@@ -47,11 +47,7 @@ const std::vector<Bytes>& SoundSet() {
   static const std::vector<Bytes> set = [] {
     LevelMapRecord level;
     std::memset(&level, 0, sizeof level);
-    for (int entry = 1; entry <= 4; ++entry) {
-      const std::string name = "wall" + std::to_string(entry) + ".vga";
-      level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
-      std::memcpy(level.TextureNames[entry - 1] + 1, name.data(), name.size());
-    }
+    for (int entry = 1; entry <= 4; ++entry) SetTextureName(level, entry, "wall" + std::to_string(entry) + ".vga");
     auto at = [&level](int x, int y) -> uint8_t& { return level.Cells[x - 1][y - 1]; };
     for (int i = 1; i <= GridSize; ++i) at(i, 1) = at(i, GridSize) = at(1, i) = at(GridSize, i) = 1;
     for (int y = 2; y < GridSize; ++y) at(20, y) = 2;

@@ -28,18 +28,13 @@ void Write(const fs::path& file, const Bytes& bytes) {
 
 void WriteText(const fs::path& file, const std::string& text) { Write(file, Bytes(text.begin(), text.end())); }
 
-void SetName(LevelMapRecord& level, int entry, const std::string& name) {
-  level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
-  std::memcpy(level.TextureNames[entry - 1] + 1, name.data(), name.size());
-}
-
 uint8_t& At(LevelMapRecord& level, int x, int y) { return level.Cells[x - 1][y - 1]; }
 
 // A closed border, a room with a door and pillars of every code around the start.
 LevelMapRecord Furnished() {
   LevelMapRecord level;
   std::memset(&level, 0, sizeof level);
-  for (int entry = 1; entry <= 4; ++entry) SetName(level, entry, "wall" + std::to_string(entry) + ".vga");
+  for (int entry = 1; entry <= 4; ++entry) SetTextureName(level, entry, "wall" + std::to_string(entry) + ".vga");
   for (int i = 1; i <= GridSize; ++i) At(level, i, 1) = At(level, i, GridSize) = At(level, 1, i) = At(level, GridSize, i) = 1;
   for (int x = 4; x <= 11; ++x) At(level, x, 3) = 2;
   At(level, 7, 3) = CellDoor;
@@ -55,9 +50,9 @@ LevelMapRecord Furnished() {
 // An open border, a blocked start cell and names that need escapes.
 LevelMapRecord Odd() {
   LevelMapRecord level = Furnished();
-  SetName(level, 1, "");
-  SetName(level, 2, std::string("a\\b\x01\x7f\xff ", 7));
-  SetName(level, 7, std::string(255, 'n'));
+  SetTextureName(level, 1, "");
+  SetTextureName(level, 2, std::string("a\\b\x01\x7f\xff ", 7));
+  SetTextureName(level, 7, std::string(255, 'n'));
   At(level, 1, 50) = 0;
   At(level, 7, 6) = 8;
   return level;

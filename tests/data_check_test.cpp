@@ -24,11 +24,6 @@ void Rewrite(const fs::path& file, const std::function<void(test::Bytes&)>& chan
   test::WriteBytes(file, bytes);
 }
 
-void SetName(Level& level, int entry, const std::string& name) {
-  level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
-  std::memcpy(&level.TextureNames[entry - 1][1], name.data(), name.size());
-}
-
 std::vector<std::string> Lines(const std::vector<tool::Finding>& findings) {
   std::vector<std::string> lines;
   for (const tool::Finding& f : findings) lines.push_back(tool::FormatFinding(f));
@@ -130,13 +125,13 @@ TEST(DataCheck, FindsEachFaultWithItsFileAndPlace) {
        {"qvntut8.map: cell (7, 6): error: the start cell is walled in on all four sides; the player cannot move"}},
       {"wall code without a texture name",
        [](const fs::path& d, Level& l) {
-         SetName(l, 3, "");
+         SetTextureName(l, 3, "");
          fs::remove(d / "wall3.vga");
          test::Cell(l, 30, 30) = 3;
        },
        {"qvntut8.map: cell (30, 30): error: walls of code 3 but texture 3 has no name; they show a texture that "
         "was never loaded"}},
-      {"a name ending in a space", [](const fs::path&, Level& l) { SetName(l, 4, "wall4.vga "); },
+      {"a name ending in a space", [](const fs::path&, Level& l) { SetTextureName(l, 4, "wall4.vga "); },
        {"wall4.vga : error: texture 4 is missing (the name ends in a space); the program stops with error 2"}},
       {"doors with and without their walls",
        [](const fs::path&, Level& l) {

@@ -94,10 +94,7 @@ TEST(LevelText, EveryCodeAndAwkwardNamesRoundTrip) {
     for (int y = 1; y <= GridSize; ++y) test::Cell(level, x, y) = static_cast<uint8_t>((x * 7 + y * 3) % 9);
   const std::string names[] = {"plain.vga", std::string("a\\b\x01\x7f\xff c", 8), std::string(255, 'n'),
                                " lead and trail ", "", "x", "\\x41"};
-  for (int e = 0; e < 7; ++e) {
-    level.TextureNames[e][0] = static_cast<uint8_t>(names[e].size());
-    std::memcpy(&level.TextureNames[e][1], names[e].data(), names[e].size());
-  }
+  for (int e = 0; e < 7; ++e) SetTextureName(level, e + 1, names[e]);
   std::string text = LevelToText(level);
   EXPECT_NE(text.find("texture 2 a\\\\b\\x01\\x7F\\xFF c\n"), std::string::npos) << text.substr(0, 400);
   EXPECT_EQ(text.find("texture 5"), std::string::npos);  // an empty entry has no line

@@ -157,9 +157,7 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
     if (name.size() > 255)
       throw LevelTextError(file, lineNumber, 11,
                            "texture name of " + std::to_string(name.size()) + " bytes; at most 255 fit");
-    uint8_t* slot = result.level.TextureNames[entry - 1];
-    slot[0] = static_cast<uint8_t>(name.size());
-    std::memcpy(slot + 1, name.data(), name.size());
+    SetTextureName(result.level, entry, name);
   }
 
   // Grid: exactly 100 lines of exactly 100 cells.

@@ -13,6 +13,12 @@ std::string TextureName(const LevelMapRecord& level, int entry) {
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
+void SetTextureName(LevelMapRecord& level, int entry, std::string_view name) {
+  uint8_t* slot = level.TextureNames[entry - 1];
+  slot[0] = static_cast<uint8_t>(name.size());
+  std::memcpy(slot + 1, name.data(), name.size());
+}
+
 void LoadLevel() {
   const std::string name = "qvntut8.map";
   int file = OpenOrStop(name);

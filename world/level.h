@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qvn {
 
@@ -37,6 +38,8 @@ inline bool InGrid(unsigned x, unsigned y) {
 // empty when its length is 0.
 std::string TextureName(const LevelMapRecord& level, int entry);
 inline std::string TextureName(int entry) { return TextureName(LevelMap, entry); }
+// Sets entry 1..7 to `name`, of at most 255 bytes, after its length byte.
+void SetTextureName(LevelMapRecord& level, int entry, std::string_view name);
 
 // Reads "qvntut8.map" into LevelMap and rejects cell codes above 8.
 void LoadLevel();

@@ -65,9 +65,7 @@ LevelMapRecord ClosedLevel() {
   LevelMapRecord level;
   std::memset(&level, 0, sizeof level);
   for (int entry = 1; entry <= 4; ++entry) {
-    std::string name = "wall" + std::to_string(entry) + ".vga";
-    level.TextureNames[entry - 1][0] = static_cast<uint8_t>(name.size());
-    std::memcpy(&level.TextureNames[entry - 1][1], name.data(), name.size());
+    SetTextureName(level, entry, "wall" + std::to_string(entry) + ".vga");
   }
   for (int i = 1; i <= GridSize; ++i) {
     Cell(level, i, 1) = Cell(level, i, GridSize) = 1;
