@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +104,16 @@ std::optional<int> ChildProcess::Wait() {
   finished_ = true;
   if (exited && WIFEXITED(status)) return WEXITSTATUS(status);
   return std::nullopt;
+}
+
+std::optional<std::string> CommandOutput(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
 }
 
 std::string ReadText(const std::filesystem::path& file) {

@@ -50,6 +50,9 @@ class ChildProcess {
   bool finished_ = false;
 };
 
+// The standard output of a shell command line; nothing when no shell ran.
+std::optional<std::string> CommandOutput(const std::string& command);
+
 // A file's whole content; empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& file);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/support/await.h"
+#include "tests/support/child_process.h"
 
 namespace qvn::test {
 
@@ -38,13 +39,7 @@ PseudoTerminalPair::~PseudoTerminalPair() {
 }
 
 std::string PseudoTerminalPair::Stty() const {
-  std::FILE* pipe = popen(("stty -a -F " + slavePath_ + " 2>&1").c_str(), "r");
-  if (!pipe) return "stty did not run";
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return CommandOutput("stty -a -F " + slavePath_ + " 2>&1").value_or("stty did not run");
 }
 
 void PseudoTerminalPair::Type(const std::string& keys) const {

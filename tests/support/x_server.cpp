@@ -91,14 +91,7 @@ void XServer::Kill() {
 }
 
 std::string XServer::Run(const std::string& command) const {
-  const std::string line = "DISPLAY=" + name_ + " timeout 20 " + command + " 2>/dev/null";
-  std::FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return CommandOutput("DISPLAY=" + name_ + " timeout 20 " + command + " 2>/dev/null").value_or("");
 }
 
 ChildSetup XServer::OnThisDisplay(ChildSetup setup) const {
