@@ -7,13 +7,13 @@
 namespace qvn::tool {
 
 int Check(const Args& args) {
-  std::string dir;
+  std::string named;
   for (const std::string& a : args) {
     if (!a.empty() && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
-    if (!dir.empty()) throw UsageError{"one data set at a time"};
-    dir = a;
+    if (!named.empty()) throw UsageError{"one data set at a time"};
+    named = a;
   }
-  if (dir.empty()) dir = ".";
+  const std::string dir = named.empty() ? std::string(".") : named;
   const std::vector<Finding> findings = CheckDataSet(dir);
   int errors = 0;
   for (const Finding& f : findings) {
