@@ -56,15 +56,7 @@ BenchOptions ParseBenchOptions(const Args& args) {
       o.pose = ParsePose(value());
       o.posed = true;
     } else if (a == "--frames") {
-      const std::string& text = value();
-      size_t used = 0;
-      try {
-        o.frames = std::stol(text, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != text.size() || o.frames < 1 || o.frames > 10000000)
-        throw UsageError{"--frames must be a whole number from 1 to 10000000, not '" + text + "'"};
+      o.frames = ParseNumber<long>(value(), 1, 10000000, "--frames");
       o.framesGiven = true;
     } else if (a == "--nofloor") o.floor = false;
     else if (a == "--ice") o.ice = true;

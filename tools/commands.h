@@ -2,8 +2,11 @@
 // subcommand's name) and returns the exit code.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <vector>
+
+#include "platform/command_line.h"
 
 namespace qvn::tool {
 
@@ -34,6 +37,19 @@ inline bool EndsWith(const std::string& s, const std::string& tail) {
 inline const std::string& OptionValue(const Args& args, size_t& i, const char* noun = "a value") {
   if (i + 1 >= args.size()) throw UsageError{args[i] + " needs " + noun};
   return args[++i];
+}
+
+// `text` as a whole number from `low` to `high`; a UsageError naming `what`
+// otherwise (no sign, spaces or anything after the digits).
+template <class Number>
+Number ParseNumber(const std::string& text, Number low, Number high, const std::string& what) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || p != end || text.empty() || value < low || value > high)
+    throw UsageError{what + " must be a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not " + Quoted(text)};
+  return value;
 }
 
 }  // namespace qvn::tool

@@ -11,16 +11,6 @@
 
 namespace qvn::tool {
 
-int ParseNumber(const std::string& text, int low, int high, const std::string& what) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || p != end || text.empty() || value < low || value > high)
-    throw UsageError{what + " must be a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not " + Quoted(text)};
-  return value;
-}
-
 Pose ParsePose(const std::string& text) {
   const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
   if (a == std::string::npos || b == std::string::npos)

@@ -11,9 +11,6 @@ struct Pose {
   int16_t x, y, angle;
 };
 
-// A decimal number from low to high; a UsageError naming `what` otherwise.
-int ParseNumber(const std::string& text, int low, int high, const std::string& what);
-
 // "X,Y,ANGLE": world units 0..6399 and an angle 0..1302; a UsageError otherwise.
 Pose ParsePose(const std::string& text);
 

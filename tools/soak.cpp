@@ -20,25 +20,12 @@ struct SoakOptions {
   std::string data = ".";
 };
 
-uint64_t WholeNumber(const std::string& text, const char* option, uint64_t low, uint64_t high) {
-  uint64_t value = 0;
-  bool ok = !text.empty() && text.size() <= 19;
-  for (char c : text) {
-    ok = ok && c >= '0' && c <= '9';
-    if (ok) value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (!ok || value < low || value > high)
-    throw UsageError{std::string(option) + " needs a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-  return value;
-}
-
 SoakOptions ParseSoakOptions(const Args& args) {
   SoakOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--seed") o.seed = WholeNumber(OptionValue(args, i, "a number"), "--seed", 0, UINT64_MAX / 10);
-    else if (a == "--frames") o.frames = static_cast<uint32_t>(WholeNumber(OptionValue(args, i, "a number"), "--frames", 1, 100000000));
+    if (a == "--seed") o.seed = ParseNumber<uint64_t>(OptionValue(args, i, "a number"), 0, UINT64_MAX, "--seed");
+    else if (a == "--frames") o.frames = ParseNumber<uint32_t>(OptionValue(args, i, "a number"), 1, 100000000, "--frames");
     else if (a == "--data") o.data = OptionValue(args, i, "a directory");
     else throw UsageError{"unknown option '" + a + "'"};
   }
