@@ -32,13 +32,6 @@ constexpr Rgb DoorOpenColour{64, 220, 64};
 
 int CellOf(int w) { return std::clamp(w / CellUnits + 1, 1, GridSize); }
 
-// The lowest-numbered record of the cell, as the tracers find it.
-const DoorSlot* DoorOf(const DoorTable& doors, int x, int y) {
-  for (int d = 1; d <= doors.DoorCount && d <= MaxDoors; ++d)
-    if (doors.Doors[d].CellX == x && doors.Doors[d].CellY == y) return &doors.Doors[d];
-  return nullptr;
-}
-
 const char* DoorStateName(uint8_t state) {
   switch (state) {
     case DoorOpening: return "OPENING";
@@ -61,7 +54,9 @@ void DrawTopDown(RgbImage& image, const FrameRecord& r, const TopDownView& view,
     for (int y = view.firstCellY; y < view.firstCellY + view.cellsHigh; ++y) {
       const Rect cell = view.CellRect(x, y);
       const uint8_t code = r.level.Cells[x - 1][y - 1];
-      const DoorSlot* door = DoorOf(r.doors, x, y);
+      // The record the tracers find for the cell.
+      const uint8_t d = FindDoor(r.doors, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+      const DoorSlot* door = d ? &r.doors.Doors[d] : nullptr;
       if (!Passable(code) && code <= MaxCellCode) {
         PaintWall(image, cell, r.slots[code].colour, false);
         continue;

@@ -30,7 +30,9 @@ extern DoorTable DoorState;
 inline auto& Doors = DoorState.Doors;
 inline uint8_t& DoorCount = DoorState.DoorCount;
 
-// The lowest-numbered record of the cell, or 0 when it has none.
+// The lowest-numbered record of the cell, or 0 when it has none: in the
+// program's table, or in a copy of one.
 uint8_t FindDoor(uint8_t cellX, uint8_t cellY);
+uint8_t FindDoor(const DoorTable& table, uint8_t cellX, uint8_t cellY);
 
 }  // namespace qvn
