@@ -57,10 +57,8 @@ TEST(Qvntut8CommandLine, AnInstalledCopyPlaysTheInstalledDataSetUnlessTheCurrent
     std::filesystem::create_directories(root / d);
   std::filesystem::copy_file(QVNTUT8_PATH, root / "bin/qvntut8");
   auto run = [&] {
-    ChildSetup setup{{(root / "bin/qvntut8").string()}, root / "work", {},
-                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "", root / "out",
-                     root / "err"};
-    ChildProcess child(setup);
+    ChildProcess child(
+        WithoutDisplay({{(root / "bin/qvntut8").string()}, root / "work", {}, {}, "", root / "out", root / "err"}));
     const std::optional<int> code = child.Finish(30s);
     return std::make_pair(code.value_or(-1), ReadText(root / "err"));
   };
@@ -87,12 +85,10 @@ class ProgramTerminal : public ::testing::Test {
     WriteDataSet(dir_.path());
   }
 
-  std::unique_ptr<ChildProcess> Start(const std::string& display) {
-    ChildSetup setup{{QVNTUT8_PATH}, dir_.path(), {}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                     terminal_.slavePath(), dir_ / "out", dir_ / "err"};
-    if (display.empty()) setup.unsetEnv.push_back("DISPLAY");
-    else setup.setEnv = {{"DISPLAY", display}, {"LSAN_OPTIONS", "detect_leaks=0"}};
-    return std::make_unique<ChildProcess>(setup);
+  // On `display`, or with no display at all.
+  std::unique_ptr<ChildProcess> Start(const XServer* display) {
+    const ChildSetup setup{{QVNTUT8_PATH}, dir_.path(), {}, {}, terminal_.slavePath(), dir_ / "out", dir_ / "err"};
+    return std::make_unique<ChildProcess>(display ? display->OnThisDisplay(setup) : WithoutDisplay(setup));
   }
 
   // Until the program has the terminal in raw mode, waiting for a key.
@@ -110,7 +106,7 @@ class ProgramTerminal : public ::testing::Test {
 };
 
 TEST_F(ProgramTerminal, CtrlCAtTheIntroductionEndsTheProgramWith130BeforeTheGameStarts) {
-  auto program = Start("");
+  auto program = Start(nullptr);
   ASSERT_TRUE(AwaitKeyWait()) << "no key wait\n" << ReadText(dir_ / "err");
   Type("\x03");
   EXPECT_EQ(program->Finish(10s), 130);
@@ -125,7 +121,7 @@ TEST_F(ProgramTerminal, CtrlCAtTheLastKeyWaitEndsWith130AfterTheStatistics) {
   if (const std::string missing = MissingXTools(); !missing.empty()) GTEST_SKIP() << missing;
   XServer display;
   if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
-  auto program = Start(display.name());
+  auto program = Start(&display);
   ASSERT_TRUE(AwaitKeyWait());
   Type("x");
   const std::string id = display.FindWindow("qvntut8");

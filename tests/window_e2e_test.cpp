@@ -46,10 +46,8 @@ std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& argv,
                                      const std::filesystem::path& dir, const XServer* display,
                                      const std::filesystem::path& out,
                                      const std::filesystem::path& err) {
-  ChildSetup setup{argv, dir, {}, {}, "", out, err};
-  if (display) return std::make_unique<ChildProcess>(display->OnThisDisplay(setup));
-  setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  return std::make_unique<ChildProcess>(setup);
+  const ChildSetup setup{argv, dir, {}, {}, "", out, err};
+  return std::make_unique<ChildProcess>(display ? display->OnThisDisplay(setup) : WithoutDisplay(setup));
 }
 
 struct Image {

@@ -102,6 +102,11 @@ ChildSetup XServer::OnThisDisplay(ChildSetup setup) const {
   return setup;
 }
 
+ChildSetup WithoutDisplay(ChildSetup setup) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) setup.unsetEnv.push_back(name);
+  return setup;
+}
+
 std::string XServer::FindWindow(const std::string& title) const {
   std::string id;
   const bool shown = AwaitTrue(

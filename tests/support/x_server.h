@@ -44,4 +44,8 @@ class XServer {
 // missing), or empty.
 std::string MissingXTools(const std::vector<std::string>& also = {});
 
+// A child's environment with no display at all: none of X, Wayland or an
+// SDL video driver chosen.
+ChildSetup WithoutDisplay(ChildSetup setup);
+
 }  // namespace qvn::test
