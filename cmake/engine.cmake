@@ -2,9 +2,26 @@
 # build and the cross builds of tests/cross, so that the two cannot drift.
 set(QVN_VERSION 1.0.0)
 
-# Frames must be bit-exact: no fused multiply-add, no fast-math, no host-specific code.
+# C++20 without extensions, RelWithDebInfo unless another build type is
+# asked for. Frames must be bit-exact: no fused multiply-add, no fast-math, no
+# host-specific code.
 macro(qvn_engine_compile_rules)
+  set(CMAKE_CXX_STANDARD 20)
+  set(CMAKE_CXX_STANDARD_REQUIRED ON)
+  set(CMAKE_CXX_EXTENSIONS OFF)
+  if(NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo)
+  endif()
   add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+  if(EMSCRIPTEN)
+    # The program stops through exceptions; this toolchain needs them enabled
+    # in both steps, and its wasm exceptions do not survive ASYNCIFY.
+    add_compile_options(-fexceptions)
+    add_link_options(-fexceptions)
+    # emcc's JavaScript optimizer (at -O1 and above) finds its node modules
+    # only where Debian puts them.
+    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+  endif()
 endmacro()
 
 # The engine: every subsystem in one static library. It needs nothing but the
