@@ -26,6 +26,17 @@ namespace qvn {
 
 namespace {
 
+// Colours given as 0xRRGGBB in a surface's pixel format; false when SDL
+// knows no such format.
+bool MapColours(uint32_t pixelFormat, const uint32_t* rgb, uint32_t* mapped, int count) {
+  SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
+  if (!format) return false;
+  for (int i = 0; i < count; ++i)
+    mapped[i] = SDL_MapRGB(format, rgb[i] >> 16 & 0xFF, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF);
+  SDL_FreeFormat(format);
+  return true;
+}
+
 // Only drivers that put a window in front of someone: SDL would otherwise
 // fall back to drawing off screen, and play would go on unseen with no way to
 // press a key. A driver named in SDL_VIDEODRIVER is used as asked.
@@ -271,13 +282,9 @@ std::string WindowPlatform::PresentationInfo() const {
 void WindowPlatform::PrepareColors(uint32_t pixelFormat) {
   // The colour registers as they stand now: a write shows at the next presentation.
   if (pixelFormat == colorsFormat_ && DacWrites() == colorsAtWrite_) return;
-  SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
-  if (!format) return;
-  for (int i = 0; i < 256; ++i) {
-    const uint32_t argb = WidenedColor(Dac(static_cast<uint8_t>(i)));
-    colors_[i] = SDL_MapRGB(format, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
-  }
-  SDL_FreeFormat(format);
+  std::array<uint32_t, 256> rgb;
+  for (int i = 0; i < 256; ++i) rgb[i] = WidenedColor(Dac(static_cast<uint8_t>(i)));
+  if (!MapColours(pixelFormat, rgb.data(), colors_.data(), 256)) return;
   colorsFormat_ = pixelFormat;
   colorsAtWrite_ = DacWrites();
 }
@@ -353,13 +360,7 @@ void WindowPlatform::DrawOverlay(uint8_t* picture, int pitch, const PictureLayou
   // as it is while this frame is presented, and the frame counted for the rate.
   overlay_.Prepare(OverlaySource(), MonotonicNow());
   if (pixelFormat != overlayInksFormat_) {
-    SDL_PixelFormat* format = SDL_AllocFormat(pixelFormat);
-    if (!format) return;
-    for (int i = 0; i < OverlayInkCount; ++i) {
-      const uint32_t argb = OverlayInkColors[i];
-      overlayInks_[i] = SDL_MapRGB(format, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
-    }
-    SDL_FreeFormat(format);
+    if (!MapColours(pixelFormat, OverlayInkColors.data(), overlayInks_.data(), OverlayInkCount)) return;
     overlayInksFormat_ = pixelFormat;
   }
   overlay_.Draw(PixelPicture{picture, pitch, layout.width, layout.height}, overlayInks_.data(), Pace());
