@@ -163,19 +163,23 @@ class WindowRun : public WindowTest {
     return {std::stoi(w[1]), std::stoi(h[1])};
   }
 
-  // The number of frames dumped into `dir` so far (frames are written in order).
-  static int DumpedFrames(const std::filesystem::path& dir, int from = 0) {
-    int n = from;
+  // The file frame `frame` (from 1) is dumped to.
+  static std::filesystem::path DumpFile(const std::filesystem::path& dir, int frame) {
     char name[16];
-    for (;; ++n) {
-      std::snprintf(name, sizeof name, "%06d.raw", n + 1);
-      if (!std::filesystem::exists(dir / name)) return n;
-    }
+    std::snprintf(name, sizeof name, "%06d.raw", frame);
+    return dir / name;
+  }
+
+  // The number of frames dumped into `dir` so far (frames are written in order).
+  static int DumpedFrames(const std::filesystem::path& dir) {
+    int n = 0;
+    while (std::filesystem::exists(DumpFile(dir, n + 1))) ++n;
+    return n;
   }
 
   // Waits up to 30 s until `frames` frames have been dumped; whether they were.
   static bool AwaitDumpedFrames(const std::filesystem::path& dir, int frames) {
-    return AwaitTrue([&] { return DumpedFrames(dir) >= frames; }, 30s);
+    return AwaitTrue([&] { return std::filesystem::exists(DumpFile(dir, frames)); }, 30s);
   }
 
   // Screenshots until one shows `frame` at `at`, for up to 30 s; the last
@@ -244,9 +248,7 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
   EXPECT_EQ(program->Finish(30s), 0) << Errors();
   const int frames = ReadStatistics(Output()).frames;
   ASSERT_GT(frames, 0) << Output();
-  char last[16];
-  std::snprintf(last, sizeof last, "%06d.raw", frames);
-  EXPECT_EQ(ReadBytes(dump / last), frame) << "the picture compared was not the one on screen";
+  EXPECT_EQ(ReadBytes(DumpFile(dump, frames)), frame) << "the picture compared was not the one on screen";
 }
 
 TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFrame) {
@@ -366,9 +368,7 @@ TEST_F(WindowRun, OverlayChangesTheScreenOnlyInItsRectanglesAndLeavesTheExactFra
     ASSERT_EQ(program->Finish(30s), 0) << Errors();
     const int frames = ReadStatistics(Output()).frames;
     ASSERT_GT(frames, 0) << Output();
-    char last[16];
-    std::snprintf(last, sizeof last, "%06d.raw", frames);
-    EXPECT_EQ(ReadBytes(dump / last), frame) << "the overlay changed a frame";
+    EXPECT_EQ(ReadBytes(DumpFile(dump, frames)), frame) << "the overlay changed a frame";
     // The program saw Esc and nothing of Tab or F3.
     const KeyScript recorded = LoadKeyScript(keys);
     ASSERT_FALSE(recorded.events.empty());
@@ -435,11 +435,8 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
 
   ASSERT_EQ(DumpedFrames(dump), frames);
   ASSERT_EQ(DumpedFrames(replayDump), frames);
-  for (int n = 1; n <= frames; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%06d.raw", n);
-    ASSERT_TRUE(ReadBytes(dump / name) == ReadBytes(replayDump / name)) << "frame " << n << " differs";
-  }
+  for (int n = 1; n <= frames; ++n)
+    ASSERT_TRUE(ReadBytes(DumpFile(dump, n)) == ReadBytes(DumpFile(replayDump, n))) << "frame " << n << " differs";
   EXPECT_TRUE(ReadBytes(dump / "palette.dac") == ReadBytes(replayDump / "palette.dac"));
 }
 
