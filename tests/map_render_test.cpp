@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/golden.h"
+#include "tests/support/maze.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/level_picture.h"
@@ -25,14 +26,11 @@ void Ring(LevelMapRecord& level, int x0, int y0, int x1, int y1) {
   for (int y = y0; y <= y1; ++y) Cell(level, x0, y) = Cell(level, x1, y) = 1;
 }
 
-// The showcase room, a sealed pocket and a room behind a door.
+// The showcase room without its lone wall of code 6, a sealed pocket and a
+// room behind a door.
 LevelMapRecord MapLevel() {
-  LevelMapRecord level = test::ClosedLevel();
-  for (int x = 4; x <= 11; ++x) Cell(level, x, 3) = 2;
-  Cell(level, 7, 3) = 5;
-  Cell(level, 10, 8) = 3;
-  Cell(level, 4, 8) = 4;
-  Cell(level, 12, 6) = Cell(level, 12, 7) = 7;
+  LevelMapRecord level = test::ShowcaseLevel();
+  Cell(level, 3, 12) = CellEmpty;
   Ring(level, 20, 20, 26, 25);    // sealed
   Ring(level, 40, 10, 46, 16);
   Cell(level, 43, 16) = 5;        // opens to the south

@@ -57,7 +57,7 @@ TEST(AssetsTool, KeepsFilesThatDifferUnlessForced) {
   test::ToolRun forced = test::RunTool(QVNTOOL_PATH, {"assets", "--force", "set"}, dir.path());
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   for (const tool::DataFile& f : tool::DefaultDataSet()) EXPECT_EQ(test::ReadBytes(set / f.name), f.bytes) << f.name;
-  EXPECT_EQ(Listing(set).size(), 11u) << "no temporary file is left";
+  EXPECT_EQ(Listing(set).size(), tool::DefaultDataSet().size()) << "no temporary file is left";
 }
 
 TEST(ContentTools, RefuseToWriteOverTheirInput) {
