@@ -61,7 +61,7 @@ TEST(Assets, WritesEveryFileTheProgramReadsWithItsSizeAndHeader) {
   EXPECT_EQ(Word(bkg, 2), 199);
 
   std::set<std::string> listed;
-  for (const std::string& f : tool::DefaultDataSetFiles()) listed.insert(f);
+  for (const tool::DataFile& f : tool::DefaultDataSet()) listed.insert(f.name);
   std::set<std::string> written;
   for (const auto& e : std::filesystem::directory_iterator(set)) written.insert(e.path().filename().string());
   EXPECT_EQ(written, listed);
@@ -74,7 +74,8 @@ TEST(Assets, SameBytesEveryTimeAndInTheBuildTree) {
   tool::WriteDefaultDataSet(b.path(), false);
   // The build writes the data set for `make run`; it must be the current one.
   std::filesystem::path built = std::filesystem::path(QVN_BINARY_DIR) / "data";
-  for (const std::string& f : tool::DefaultDataSetFiles()) {
+  for (const tool::DataFile& file : tool::DefaultDataSet()) {
+    const std::string& f = file.name;
     SCOPED_TRACE(f);
     Bytes first = test::ReadBytes(a / f);
     ASSERT_FALSE(first.empty());

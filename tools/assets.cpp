@@ -51,12 +51,6 @@ std::vector<DataFile> DefaultDataSet() {
   return files;
 }
 
-std::vector<std::string> DefaultDataSetFiles() {
-  std::vector<std::string> names;
-  for (const DataFile& file : DefaultDataSet()) names.push_back(file.name);
-  return names;
-}
-
 std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force) {
   const std::vector<DataFile> files = DefaultDataSet();
   std::error_code ec;

@@ -20,7 +20,6 @@ struct DataFile {
 
 // Every file of the data set the program reads, in the order they are written.
 std::vector<DataFile> DefaultDataSet();
-std::vector<std::string> DefaultDataSetFiles();
 
 // Writes the data set into `dir`, creating it; files that already hold the
 // right bytes are left alone. A file that differs is replaced only with
