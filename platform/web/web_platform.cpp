@@ -74,7 +74,7 @@ void WebPlatform::WaitForDeadline() {
   if (asked > 0) pace.rate = asked;
   else if (asked == FrameRateDisplay) pace.mode = FramePace::Mode::Display;
   else pace.mode = FramePace::Mode::Unpaced;  // max, and steps, which the page holds
-  if (!(pace == Pace())) {
+  if (pace != Pace()) {
     SetFramePace(pace);
     schedule_.reset();
   }

@@ -1,7 +1,7 @@
 // Mode 13h is a resizable desktop window showing video memory through the
-// colour registers at 4:3, drawn at the window's size on the processor; key events become the set-1 bytes a PC keyboard
-// would send. Text mode is the terminal: output on stdout, key waits read
-// from stdin.
+// colour registers at 4:3, drawn at the window's size on the processor; key
+// events become the set-1 bytes a PC keyboard would send. Text mode is the
+// terminal: output on stdout, key waits read from stdin.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 
 #include "platform/run_error.h"
+#include "platform/scan_codes.h"
 #include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "platform/window/frame_wait.h"
 #include "platform/window/overlay.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
-#include "platform/scan_codes.h"
 #include "platform/window/terminal.h"
 #include "platform/window/x_faults.h"
 
