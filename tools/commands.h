@@ -22,6 +22,7 @@ int Explain(const Args& args);
 int Bench(const Args& args);
 int Check(const Args& args);
 int Soak(const Args& args);
+int Icon(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

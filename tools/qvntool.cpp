@@ -80,6 +80,10 @@ const std::map<std::string, Command>& Commands() {
         "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
         "        [--columns A-B] -o FILE.png\n"
         "      a picture of how one frame is made: its rays from above and the frame, column by column"}},
+      {"icon",
+       {qvn::tool::Icon,
+        "icon --size N -o FILE.png\n"
+        "      the program's icon, N pixels square: the view from the start, with the current directory's data files"}},
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;

@@ -7,6 +7,7 @@
 #include "shell/driver.h"
 #include "tools/commands.h"
 #include "tools/file_bytes.h"
+#include "tools/frame_picture.h"
 #include "tools/frame_setup.h"
 #include "tools/png_image.h"
 #include "world/framebuffer.h"
@@ -54,14 +55,7 @@ int Render(const Args& args) {
   if (EndsWith(o.output, ".raw")) {
     WriteFileBytes(o.output, FrameBuffer, PageSize);
   } else {
-    uint8_t dac[768];
-    for (int i = 0; i < 256; ++i) {
-      const DacColor colour = platform.Dac(static_cast<uint8_t>(i));
-      dac[3 * i] = colour.red;
-      dac[3 * i + 1] = colour.green;
-      dac[3 * i + 2] = colour.blue;
-    }
-    WritePng(o.output, IndexedToRgb(FrameBuffer, ScreenWidth, ScreenHeight, dac));
+    WritePng(o.output, PageThroughColourRegisters(FrameBuffer, platform));
   }
   return 0;
 }
