@@ -39,20 +39,29 @@ function(qvn_add_crosscheck_producer name)
                        LABELS crossplatform)
 endfunction()
 
+if(NOT QVN_CROSS)
+  return()
+endif()
+
 # A build of tests/cross for another machine, configured once as an external
-# project of this one and rebuilt with it:
+# project of this one; the target `cross` builds them all, side by side, and
+# nothing else builds them:
 #   qvn_add_cross_build(NAME TOOLCHAIN FILE [RUNNER COMMAND...] [SUFFIX .js]
 #                       [FIXTURES NAME...] [CMAKE_ARGS ...])
 # With a RUNNER (emulator or runtime that runs the target's programs here)
-# every engine-only test program becomes the test NAME.PROGRAM and the
+# each group of engine-only tests becomes the test NAME.GROUP and the
 # crosscheck output joins the comparison; without one the build alone is the
-# check. FIXTURES are CTest fixtures those tests need.
+# check. FIXTURES are CTest fixtures those tests need. Their tests first bring
+# the builds up to date (the fixture cross_build), so they never run a stale one.
 include(ExternalProject)
 include(${CMAKE_SOURCE_DIR}/cmake/engine_tests.cmake)
-qvn_engine_test_sources(${CMAKE_SOURCE_DIR} QVN_ENGINE_TEST_SOURCES)
 cmake_host_system_information(RESULT QVN_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 math(EXPR QVN_CROSS_JOBS_DEFAULT "(${QVN_HOST_CORES} + 1) / 2")
 set(QVN_CROSS_JOBS ${QVN_CROSS_JOBS_DEFAULT} CACHE STRING "Parallel jobs of each cross build")
+
+add_custom_target(cross)
+add_test(NAME cross.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target cross)
+set_tests_properties(cross.build PROPERTIES FIXTURES_SETUP cross_build LABELS crossplatform TIMEOUT 1800)
 
 function(qvn_add_cross_build name)
   cmake_parse_arguments(PARSE_ARGV 1 cross "" "TOOLCHAIN;SUFFIX" "RUNNER;CMAKE_ARGS;FIXTURES")
@@ -66,31 +75,26 @@ function(qvn_add_cross_build name)
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir} --parallel ${QVN_CROSS_JOBS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    USES_TERMINAL_BUILD ON)
+    EXCLUDE_FROM_ALL ON)
+  add_dependencies(cross cross-${name})
   if(NOT cross_RUNNER)
     return()
   endif()
-  foreach(source IN LISTS QVN_ENGINE_TEST_SOURCES)
-    get_filename_component(program ${source} NAME_WE)
-    add_test(NAME ${name}.${program}
-             COMMAND ${cross_RUNNER} ${dir}/engine_tests/${program}${cross_SUFFIX})
-    set_tests_properties(${name}.${program} PROPERTIES LABELS crossplatform
-                         FIXTURES_REQUIRED "${cross_FIXTURES}")
+  foreach(group IN LISTS QVN_ENGINE_TEST_GROUPS)
+    add_test(NAME ${name}.${group}_tests
+             COMMAND ${cross_RUNNER} ${dir}/engine_tests/${group}_tests${cross_SUFFIX})
+    set_tests_properties(${name}.${group}_tests PROPERTIES LABELS crossplatform
+                         FIXTURES_REQUIRED "cross_build;${cross_FIXTURES}")
   endforeach()
   qvn_add_crosscheck_producer(${name} ${cross_RUNNER} ${dir}/qvn_crosscheck${cross_SUFFIX})
-  set_property(TEST crosscheck.${name} APPEND PROPERTY FIXTURES_REQUIRED ${cross_FIXTURES})
+  set_property(TEST crosscheck.${name} APPEND PROPERTY FIXTURES_REQUIRED cross_build ${cross_FIXTURES})
 endfunction()
 
 # 64-bit ARM Linux under qemu-user, where Debian's cross compiler and qemu are
 # installed (scripts/setup installs both).
 find_program(QVN_AARCH64_CXX aarch64-linux-gnu-g++)
 find_program(QVN_QEMU_AARCH64 qemu-aarch64)
-if(QVN_SANITIZE)
-  set(QVN_CROSS_DEFAULT OFF)
-else()
-  set(QVN_CROSS_DEFAULT ON)
-endif()
-option(QVN_CROSS_AARCH64 "Build and test the engine for aarch64 under qemu-user" ${QVN_CROSS_DEFAULT})
+option(QVN_CROSS_AARCH64 "Build and test the engine for aarch64 under qemu-user" ON)
 if(QVN_CROSS_AARCH64 AND QVN_AARCH64_CXX AND QVN_QEMU_AARCH64)
   qvn_add_cross_build(aarch64
     TOOLCHAIN ${CMAKE_SOURCE_DIR}/cmake/toolchains/aarch64-linux-gnu.cmake
@@ -104,8 +108,7 @@ endif()
 find_program(QVN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(QVN_WINE64 NAMES wine64 PATHS /usr/lib/wine)
 find_program(QVN_WINESERVER64 NAMES wineserver64 wineserver PATHS /usr/lib/wine)
-option(QVN_CROSS_WINDOWS "Build the engine for Windows with mingw-w64 and test it under wine"
-       ${QVN_CROSS_DEFAULT})
+option(QVN_CROSS_WINDOWS "Build the engine for Windows with mingw-w64 and test it under wine" ON)
 if(QVN_CROSS_WINDOWS AND QVN_MINGW_CXX)
   set(windows_toolchain ${CMAKE_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake)
   if(QVN_WINE64 AND QVN_WINESERVER64)
@@ -130,8 +133,7 @@ endif()
 # fetch() this emscripten's loader would take for the way to read its .wasm.
 find_program(QVN_EMCC emcc)
 find_program(QVN_NODE node)
-option(QVN_CROSS_WASM "Build the engine for WebAssembly with emscripten and test it under node"
-       ${QVN_CROSS_DEFAULT})
+option(QVN_CROSS_WASM "Build the engine for WebAssembly with emscripten and test it under node" ON)
 if(QVN_CROSS_WASM AND QVN_EMCC AND QVN_NODE)
   get_filename_component(emscripten_dir ${QVN_EMCC} REALPATH)
   get_filename_component(emscripten_dir ${emscripten_dir} DIRECTORY)

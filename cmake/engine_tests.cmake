@@ -1,16 +1,13 @@
-# The test sources that need nothing but the engine: no tools, no fuzz
-# support, no window, no program run as a child process, no SDL. Builds for
-# other machines run these.
-function(qvn_engine_test_sources source_dir out)
-  file(GLOB candidates CONFIGURE_DEPENDS ${source_dir}/tests/*_test.cpp)
-  set(result "")
-  foreach(file IN LISTS candidates)
-    file(READ ${file} text)
-    if(NOT text MATCHES "#include \"(tools/|fuzz/|platform/window/|tests/support/(run_tool|play_run))"
-       AND NOT text MATCHES "#include <SDL"
-       AND NOT text MATCHES "QVNTOOL_PATH|QVNTUT8_PATH|QVN_SOURCE_DIR|QVN_BINARY_DIR")
-      list(APPEND result ${file})
-    endif()
-  endforeach()
-  set(${out} ${result} PARENT_SCOPE)
-endfunction()
+# The tests that need nothing but the engine and the tests' in-memory data set:
+# no tools, no fuzz support, no window, no program run as a child process.
+# Builds for other machines run these, one program per group, a group per
+# layer of the engine, so that a build links a few programs and runs them side
+# by side. A test source joins a group here by name.
+set(QVN_ENGINE_TEST_GROUPS tables world raycast render control shell)
+set(QVN_ENGINE_TESTS_tables tables_test exact_trig_test extended_test)
+set(QVN_ENGINE_TESTS_world level_test pictures_test door_table_test)
+set(QVN_ENGINE_TESTS_raycast raycast_tracers_test raycast_viewcast_test)
+set(QVN_ENGINE_TESTS_render render_floor_test render_walls_test)
+set(QVN_ENGINE_TESTS_control collision_test doors_test keyboard_test motion_test)
+set(QVN_ENGINE_TESTS_shell driver_test platform_test frame_schedule_test key_code_names_test
+    key_script_test)
