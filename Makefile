@@ -1,4 +1,5 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
+# Each target first installs what its purpose needs (scripts/setup PROFILE).
 BUILD ?= build
 # The browser build: a static site in $(WEB)/site, made from the native
 # build's data set; `make serve` serves it on PORT of the loopback address.
@@ -9,51 +10,89 @@ DATA ?= $(BUILD)/data
 GENERATOR := Ninja
 # Where `make install` puts the programs, the data set and the man pages.
 PREFIX ?= /usr/local
-# What `make run` and `make install` need: no tests, fuzz targets or benchmarks.
-RUN_TARGETS := qvntut8 qvntool dataset
 
-.PHONY: setup configure build programs run web serve test sanitize bench install clean
+# A build folder that `make run` makes leaves out the tests, benchmarks and
+# fuzz targets, and so needs none of their libraries; the targets that need
+# them turn them on in the same folder, and `make run` then still builds only
+# the programs. The cross builds join only for `make test` and `make cross`.
+CACHE := $(BUILD)/CMakeCache.txt
+CMAKE_NATIVE := cmake -S . -B $(BUILD) -G $(GENERATOR)
+CONFIGURE_PLAY := test -f $(BUILD)/build.ninja || $(CMAKE_NATIVE) -DQVN_TESTS=OFF
+CONFIGURE_TESTS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE); } || \
+  $(CMAKE_NATIVE) -DQVN_TESTS=ON
+CONFIGURE_CROSS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE) && \
+  grep -qx 'QVN_CROSS:BOOL=ON' $(CACHE); } || $(CMAKE_NATIVE) -DQVN_TESTS=ON -DQVN_CROSS=ON
+BUILD_PROGRAMS := cmake --build $(BUILD) --target programs
+BUILD_WEB := { test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD)); } && cmake --build $(WEB)
+
+.PHONY: setup programs run install package web serve build test cross sanitize bench clean
 
 setup:
-	@scripts/setup
+	@scripts/setup play
 
-configure: setup
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G $(GENERATOR)
-
-build: configure
-	@cmake --build $(BUILD)
-
-programs: configure
-	@cmake --build $(BUILD) --target $(RUN_TARGETS)
+programs:
+	@scripts/setup play
+	@$(CONFIGURE_PLAY)
+	@$(BUILD_PROGRAMS)
 
 run: programs
 	@cd $(DATA) && $(abspath $(BUILD))/qvntut8 $(ARGS)
 
-web: programs
-	@test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
-	  -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD))
-	@cmake --build $(WEB)
+install: programs
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# build/qvntut8_VERSION_ARCH.deb
+package:
+	@scripts/setup package
+	@$(CONFIGURE_PLAY)
+	@$(BUILD_PROGRAMS)
+	@cd $(BUILD) && cpack -G DEB
+
+web:
+	@scripts/setup web
+	@$(CONFIGURE_PLAY)
+	@$(BUILD_PROGRAMS)
+	@$(BUILD_WEB)
 
 serve: web
 	@node web/serve.mjs $(WEB)/site $(PORT)
 
-# The native tests, then the engine's tests under node and the page in
-# Chromium. The million-frame soak (label "soak") runs only when asked:
-# ctest -L soak.
-test: build web
+# Everything native: the programs, the tests, the benchmarks and fuzz targets.
+build:
+	@scripts/setup test
+	@$(CONFIGURE_TESTS)
+	@cmake --build $(BUILD)
+
+# Every test: the native ones, the engine's on aarch64, Windows and wasm,
+# the page in Chromium. The million-frame soak (label "soak") runs only when
+# asked: ctest -L soak.
+test:
+	@scripts/setup test
+	@$(CONFIGURE_CROSS)
+	@cmake --build $(BUILD) --target all cross
+	@$(BUILD_WEB)
 	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -LE soak
 	@cd $(WEB) && ctest --output-on-failure -j $$(nproc)
 
+# The engine built and tested for the other machines only.
+cross:
+	@scripts/setup test
+	@$(CONFIGURE_CROSS)
+	@cmake --build $(BUILD) --target cross
+	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -L crossplatform
+
 # Address and undefined-behaviour sanitizers over the whole test suite.
-sanitize: setup
+sanitize:
+	@scripts/setup test
 	@test -f $(BUILD)-asan/build.ninja || cmake -S . -B $(BUILD)-asan -G $(GENERATOR) -DQVN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
 
-install: programs
-	@cmake --install $(BUILD) --prefix $(PREFIX)
-
-bench: build
+bench:
+	@scripts/setup test
+	@$(CONFIGURE_TESTS)
+	@cmake --build $(BUILD) --target qvn_bench
 	@$(BUILD)/bench/qvn_bench
 
 clean:

@@ -1,7 +1,9 @@
-// cmake --install: both programs, the default data set under share/qvntut8
-// and a man page for each, in the usual form, naming every command.
+// cmake --install and make package: both programs, the default data set
+// under share/qvntut8, a man page for each (in the usual form, naming every
+// command), and the menu entry with its icons.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "tests/support/child_process.h"
@@ -31,24 +33,87 @@ std::vector<std::string> BoldWords(const std::string& page) {
   return words;
 }
 
+// What an installation under `prefix` holds.
+void ExpectInstalled(const fs::path& prefix) {
+  std::vector<std::string> expected = {"bin/qvntool", "share/man/man1/qvntool.1.gz",
+                                       "share/doc/qvntut8/copyright"};
+#ifdef QVNTUT8_PATH
+  expected.insert(expected.end(), {"bin/qvntut8", "share/man/man6/qvntut8.6.gz",
+                                   "share/applications/qvntut8.desktop"});
+  for (int size : {16, 32, 48, 64, 128, 256})
+    expected.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                       "/apps/qvntut8.png");
+#endif
+  for (const std::string& f : expected) EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
+  for (const tool::DataFile& f : tool::DefaultDataSet())
+    EXPECT_EQ(test::ReadBytes(prefix / "share/qvntut8" / f.name), f.bytes) << f.name;
+}
+
 TEST(Install, PutsTheProgramsTheDataSetAndTheManPagesUnderThePrefix) {
   test::TempDir prefix;
   test::ToolRun install =
       test::RunTool(QVN_CMAKE_COMMAND, {"--install", QVN_BINARY_DIR, "--prefix", prefix.path().string()}, prefix.path());
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
-  std::vector<std::string> expected = {"bin/qvntool", "share/man/man1/qvntool.1"};
-#ifdef QVNTUT8_PATH
-  expected.insert(expected.end(), {"bin/qvntut8", "share/man/man6/qvntut8.6"});
-#endif
-  for (const std::string& f : expected) EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
-  for (const tool::DataFile& f : tool::DefaultDataSet())
-    EXPECT_EQ(test::ReadBytes(prefix / "share/qvntut8" / f.name), f.bytes) << f.name;
+  ExpectInstalled(prefix.path());
 
   // The installed tool finds the installed data set sound.
   const fs::path data = prefix / "share/qvntut8";
   test::ToolRun check = test::RunTool((prefix / "bin/qvntool").string(), {"check", data.string()}, prefix.path());
   EXPECT_EQ(check.exitCode, 0) << check.out;
   EXPECT_EQ(check.out, data.string() + ": 0 errors, 0 warnings\n");
+}
+
+// The package, unpacked into a scratch root as dpkg would install it: its
+// qvntool plays from an empty directory with the data set installed beside it,
+// frame for frame as the build's own qvntool plays the build's data set.
+TEST(Package, HoldsProgramsThatPlayFromAnyDirectoryWithTheInstalledData) {
+  for (const char* needed : {"/usr/bin/dpkg-deb", "/usr/bin/dpkg-shlibdeps"})
+    if (!fs::exists(needed)) GTEST_SKIP() << needed << " missing (scripts/setup package)";
+  test::TempDir work;
+  const fs::path out = work / "out", root = work / "root", empty = work / "empty";
+  test::ToolRun pack = test::RunTool(
+      QVN_CPACK_COMMAND, {"-G", "DEB", "--config", QVN_BINARY_DIR "/CPackConfig.cmake", "-B", out.string()}, work.path());
+  ASSERT_EQ(pack.exitCode, 0) << pack.out << pack.err;
+  fs::path deb;
+  for (const fs::directory_entry& e : fs::directory_iterator(out))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << pack.out;
+  EXPECT_EQ(deb.filename().string().rfind("qvntut8_", 0), 0u) << deb;
+
+  // Its dependencies are those of the programs it holds, found by dpkg-shlibdeps.
+  test::ToolRun depends = test::RunTool("/usr/bin/dpkg-deb", {"-f", deb.string(), "Depends"}, work.path());
+  EXPECT_NE(depends.out.find("libc6"), std::string::npos) << depends.out;
+  EXPECT_NE(depends.out.find("libpng"), std::string::npos) << depends.out;
+#ifdef QVNTUT8_PATH
+  EXPECT_NE(depends.out.find("libsdl2"), std::string::npos) << depends.out;
+#endif
+
+  ASSERT_EQ(test::RunTool("/usr/bin/dpkg-deb", {"-x", deb.string(), root.string()}, work.path()).exitCode, 0);
+  ExpectInstalled(root / "usr");
+
+  const std::string keys = "1 72\n20 75\n30 203\n35 57\n60 200\n70 1\n";
+  fs::create_directories(empty);
+  {
+    std::ofstream(work / "walk.keys") << keys;
+  }
+  const std::vector<std::string> play = {"play", "--headless", "--demo", (work / "walk.keys").string(), "--trace"};
+  std::vector<std::string> installedArgs = play, builtArgs = play;
+  installedArgs.push_back((work / "installed.trace").string());
+  builtArgs.insert(builtArgs.end(), {(work / "built.trace").string(), "--data", QVN_BINARY_DIR "/data"});
+  test::ToolRun installed = test::RunTool((root / "usr/bin/qvntool").string(), installedArgs, empty);
+  test::ToolRun built = test::RunTool(QVNTOOL_PATH, builtArgs, empty);
+  EXPECT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  EXPECT_EQ(installed.out, built.out);
+  EXPECT_EQ(test::ReadText(work / "installed.trace"), test::ReadText(work / "built.trace"));
+  EXPECT_GT(test::ReadText(work / "installed.trace").size(), 0u);
+  EXPECT_TRUE(fs::is_empty(empty)) << "play wrote into the directory it was started in";
+
+  // Debian's own checks find no error in it.
+  if (fs::exists("/usr/bin/lintian")) {
+    test::ToolRun lintian = test::RunTool("/usr/bin/lintian", {deb.string()}, work.path());
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+  }
 }
 
 TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {

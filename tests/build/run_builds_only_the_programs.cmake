@@ -1,7 +1,8 @@
 # `make run` builds the programs and the data set it plays, and nothing of the
 # tests, fuzz targets or benchmarks: the targets its cmake --build asks for
 # are traced to every command Ninja would run for them from scratch.
-#   cmake -DSOURCE=... -DBINARY=... -DMAKE=... -P run_builds_only_the_programs.cmake
+# A build without the window has no qvntut8 to build.
+#   cmake -DSOURCE=... -DBINARY=... -DMAKE=... -DWINDOW=ON|OFF -P run_builds_only_the_programs.cmake
 execute_process(COMMAND ${MAKE} -n -s -C ${SOURCE} run BUILD=${BINARY}
   OUTPUT_VARIABLE plan RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -17,7 +18,11 @@ execute_process(COMMAND ninja -C ${BINARY} -t commands ${targets}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ninja does not know the targets ${targets}")
 endif()
-foreach(wanted "shell/main.cpp" "tools/qvntool.cpp" " assets ")
+set(wanted_commands "tools/qvntool.cpp" " assets " " icon ")
+if(WINDOW)
+  list(APPEND wanted_commands "shell/main.cpp")
+endif()
+foreach(wanted IN LISTS wanted_commands)
   string(FIND "${commands}" "${wanted}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "make run (${targets}) does not build ${wanted}")
