@@ -18,8 +18,8 @@
 #include "shell/engine_setup.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
-#include "tools/frame_timing.h"
-#include "tools/level_text.h"
+#include "tools/formats/level_text.h"
+#include "tools/frames/frame_timing.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -50,7 +50,7 @@ struct Engine {
 
   Engine() {
     InstallPlatform(&platform);
-    for (int slot = 1; slot <= TextureSlots; ++slot)
+    for (int slot = 1; slot <= TextureSlotCount; ++slot)
       for (int i = 0; i < TextureBytes; ++i) memory->textures[slot][i] = uint8_t(slot * 16 + i % 16);
     PrepareEngine(BenchLevel(), *memory);
   }

@@ -14,7 +14,8 @@ set(QVN_CROSSCHECK_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/maze.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/test_data.cpp
-  ${CMAKE_SOURCE_DIR}/tools/trace.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/formats/trace.cpp
+  ${CMAKE_SOURCE_DIR}/tools/formats/key_script_file.cpp)
 
 add_executable(qvn_crosscheck ${QVN_CROSSCHECK_SOURCES})
 target_link_libraries(qvn_crosscheck PRIVATE qvnengine)

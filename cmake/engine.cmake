@@ -29,9 +29,9 @@ endmacro()
 # sees SDL.
 function(qvn_add_engine root)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${root}/platform/*.cpp ${root}/tables/*.cpp ${root}/world/*.cpp ${root}/raycast/*.cpp
-    ${root}/render/*.cpp ${root}/control/*.cpp ${root}/shell/*.cpp)
-  list(FILTER sources EXCLUDE REGEX ".*/shell/(web_)?main\\.cpp$")
+    ${root}/draw/*.cpp ${root}/text/*.cpp ${root}/platform/*.cpp ${root}/tables/*.cpp
+    ${root}/world/*.cpp ${root}/raycast/*.cpp ${root}/render/*.cpp ${root}/control/*.cpp
+    ${root}/shell/*.cpp)
   add_library(qvnengine STATIC ${sources})
   target_include_directories(qvnengine PUBLIC ${root})
   target_compile_definitions(qvnengine PRIVATE QVN_VERSION="${QVN_VERSION}")

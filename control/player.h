@@ -6,8 +6,8 @@
 namespace qvn {
 
 struct PlayerState {
-  uint16_t PlayerX = 0, PlayerY = 0;  // world units, 64 per cell
-  int16_t PlayerAngle = 0;            // angle units, 0..1302
+  uint16_t X = 0, Y = 0;  // world units, 64 per cell
+  int16_t Angle = 0;      // angle units, 0..1302
   int16_t IceHeading = 0;             // direction of sliding on ice
   double TurnSpeed = 0.0;             // angle units per frame
   double MoveSpeed = 0.0;             // world units per frame
@@ -16,9 +16,9 @@ struct PlayerState {
 };
 extern PlayerState Player;
 
-inline uint16_t& PlayerX = Player.PlayerX;
-inline uint16_t& PlayerY = Player.PlayerY;
-inline int16_t& PlayerAngle = Player.PlayerAngle;
+inline uint16_t& PlayerX = Player.X;
+inline uint16_t& PlayerY = Player.Y;
+inline int16_t& PlayerAngle = Player.Angle;
 inline int16_t& IceHeading = Player.IceHeading;
 inline double& TurnSpeed = Player.TurnSpeed;
 inline double& MoveSpeed = Player.MoveSpeed;

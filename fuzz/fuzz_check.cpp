@@ -20,7 +20,7 @@
 #include "platform/headless.h"
 #include "platform/run_error.h"
 #include "shell/driver.h"
-#include "tools/data_check.h"
+#include "tools/checks/data_check.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
 #include "world/texture_slots.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/command_line.h"
-#include "tools/play_options.h"
+#include "shell/command_line.h"
+#include "tools/commands/play_options.h"
 
 using namespace qvn;
 

@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: FuzzLevel(file, fileSize); break;
     case 1: FuzzPicture(file, fileSize, x, y); break;
     case 2: FuzzPalette(platform, file, fileSize); break;
-    default: FuzzTexture(file, fileSize, 1 + (kind / 4) % TextureSlots); break;
+    default: FuzzTexture(file, fileSize, 1 + (kind / 4) % TextureSlotCount); break;
   }
   InstallPlatform(nullptr);
   return 0;

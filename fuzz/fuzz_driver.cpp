@@ -31,8 +31,8 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#ifndef QVN_FUZZ_SEED_DIR
-#define QVN_FUZZ_SEED_DIR ""  // the build names each target's seed directory
+#ifndef QVN_FUZZ_SEEDS
+#define QVN_FUZZ_SEEDS ""  // the build names the folder of every target's seeds
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -265,7 +265,10 @@ int main(int argc, char** argv) {
 
   unsigned long long iterations = 0, seed = 1, maxSize = 1 << 16, timeout = timeoutSeconds;
   bool generate = false;
-  std::filesystem::path seedDir = QVN_FUZZ_SEED_DIR;
+  // The seeds of fuzz_NAME are in the folder NAME of the seeds, so that one
+  // build of this driver serves every target.
+  std::filesystem::path seedDir;
+  if (target.rfind("fuzz_", 0) == 0 && *QVN_FUZZ_SEEDS) seedDir = std::filesystem::path(QVN_FUZZ_SEEDS) / target.substr(5);
   std::vector<std::filesystem::path> replay;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

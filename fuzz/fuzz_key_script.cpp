@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/key_script.h"
+#include "tools/formats/key_script_file.h"
 
 using namespace qvn;
 

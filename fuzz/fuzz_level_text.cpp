@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/level_text.h"
+#include "tools/formats/level_text.h"
 
 using namespace qvn;
 using namespace qvn::tool;

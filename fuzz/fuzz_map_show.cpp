@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/commands.h"
-#include "tools/level_text.h"
+#include "tools/commands/commands.h"
+#include "tools/formats/level_text.h"
 
 using namespace qvn;
 using namespace qvn::tool;

@@ -9,11 +9,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
-#include "tools/art.h"
-#include "tools/commands.h"
-#include "tools/file_bytes.h"
-#include "tools/picture_file.h"
-#include "tools/png_image.h"
+#include "tools/art/art.h"
+#include "tools/commands/commands.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/picture_file.h"
+#include "tools/pictures/png_image.h"
 
 using namespace qvn;
 using namespace qvn::tool;

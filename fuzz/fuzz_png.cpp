@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/png_image.h"
+#include "tools/pictures/png_image.h"
 
 using namespace qvn::tool;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/level_text.h"
+#include "tools/formats/level_text.h"
 #include "world/level.h"
 
 using namespace qvn;

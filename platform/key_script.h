@@ -1,17 +1,10 @@
 // Key scripts: the scan-code bytes of a run, each under the frame after whose
 // presentation it is delivered (frame 0: right after the keyboard handler is
-// installed). The text form is what `qvntool play --demo` reads and
-// `--record` writes:
-//
-//   # comment
-//   FRAME CODE [CODE ...]     decimal; FRAME >= 0, each CODE 0..255
+// installed). The platform plays them in and records them; their text form
+// is the tools' (tools/formats/key_script_file.h).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace qvn {
@@ -31,14 +24,5 @@ struct KeyScript {
   bool HasEscPress() const;
   bool operator==(const KeyScript&) const = default;
 };
-
-struct KeyScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// `source` names the text in error messages ("FILE:LINE: ...").
-KeyScript ParseKeyScript(std::string_view text, std::string_view source);
-KeyScript LoadKeyScript(const std::filesystem::path& file);
-std::string FormatKeyScript(const KeyScript& script);
 
 }  // namespace qvn

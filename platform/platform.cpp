@@ -140,6 +140,7 @@ void Platform::QueueForConsole(uint8_t code) {
 KeyHandler Platform::DefaultKeyboardHandler() { return &Platform::QueueForConsole; }
 
 KeyHandler Platform::SetKeyboardHandler(KeyHandler handler) {
+  if (seam_) seam_->HandlerChanged(handler);
   KeyHandler previous = handler_.exchange(handler);
   if (demo_ && !demoStarted_ && handler != DefaultKeyboardHandler()) {
     demoStarted_ = true;
@@ -208,7 +209,9 @@ uint32_t TicksIn(uint64_t nanoseconds) {
                                nanoseconds % TenSeconds * 182 / TenSeconds);
 }
 
-uint32_t Platform::ReadTicks() { return TicksIn(MonotonicNanoseconds() - clockStart_); }
+uint32_t Platform::ReadTicks() {
+  return seam_ ? seam_->ReadTicks() : TicksIn(MonotonicNanoseconds() - clockStart_);
+}
 
 void Platform::ConsoleClear() {
   // A terminal gets its screen cleared; a file or pipe gets nothing to clean up after.
@@ -245,24 +248,32 @@ int Platform::OpenFile(std::string_view name, int& handle) {
   StopIfAsked(false);
   std::filesystem::path path = FindDataFile(dataDir_, name);
   std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
-  if (!file) return ErrorFileNotFound;
-  handle = nextHandle_++;
-  files_[handle] = file;
-  return 0;
+  int result = ErrorFileNotFound;
+  if (file) {
+    handle = nextHandle_++;
+    files_[handle] = file;
+    result = 0;
+  }
+  if (seam_) seam_->FileOpened(name, result);
+  return result;
 }
 
 int Platform::ReadFile(int handle, void* buffer, size_t count) {
   StopIfAsked(false);
   auto it = files_.find(handle);
-  if (it == files_.end()) return ErrorReadPastEnd;
-  return std::fread(buffer, 1, count, it->second) == count ? 0 : ErrorReadPastEnd;
+  const int result =
+      it != files_.end() && std::fread(buffer, 1, count, it->second) == count ? 0 : ErrorReadPastEnd;
+  if (seam_) seam_->FileRead(count, result);
+  return result;
 }
 
 int Platform::CloseFile(int handle) {
   auto it = files_.find(handle);
-  if (it == files_.end()) return 0;
-  std::fclose(it->second);
-  files_.erase(it);
+  if (it != files_.end()) {
+    std::fclose(it->second);
+    files_.erase(it);
+  }
+  if (seam_) seam_->FileClosed(0);
   return 0;
 }
 

@@ -1,9 +1,26 @@
 // The machine as the engine sees it: video mode, video memory, colour
 // registers, keyboard events, tick counter, console, files, memory blocks and
-// the command line. Backends (headless, window) derive from Platform and
-// override only what differs between them; everything that must behave the
-// same in every backend (colour-register semantics, key-script playback and
-// recording, frame dumps, files, memory) lives here.
+// the command line. Everything that must behave the same in every backend
+// (colour-register semantics, key-script playback and recording, frame dumps,
+// files, memory, stops) lives here.
+//
+// The backend contract. A backend (headless, window, web) derives from
+// Platform and overrides only these, each calling the base where it says so:
+//   SetVideoMode(mode)  shows the text console or the graphics; calls
+//                       Platform::SetVideoMode(mode) last.
+//   Show()              presents video memory through the colour registers,
+//                       first waiting as Pace() says (an interactive backend
+//                       paces itself; the frame loop never reads a clock).
+//   PumpEvents()        hands every pending key on to the engine as the bytes
+//                       a PC keyboard sends, through DeliverScanCode; keys the
+//                       backend keeps for itself (Alt+Enter) do not reach it.
+//   ConsoleClear, ConsoleWrite, ConsoleWaitKey, ReportError
+//                       the text console; a key wait calls StopIfAsked(true)
+//                       before and while it waits, so that a stop ends it.
+//   PresentationInfo()  where and how frames are shown, for benchmarks.
+// Any wait of a backend's own calls StopIfAsked as well. What only tests
+// replace (the clock, the handler switch, the files) goes through
+// PlatformTestSeam instead.
 #pragma once
 
 #include <array>
@@ -61,6 +78,21 @@ inline uint8_t WidenDacLevel(uint8_t level) {
   return static_cast<uint8_t>((level << 2) | (level >> 4));
 }
 
+// What a test fakes or watches underneath every backend: the tick counter,
+// the changes of keyboard handler and the file services. No backend
+// implements it; a test puts one in place with Platform::SetTestSeam.
+class PlatformTestSeam {
+ public:
+  virtual ~PlatformTestSeam() = default;
+  // The tick counter's next reading, instead of the clock's.
+  virtual uint32_t ReadTicks() = 0;
+  // Told of each service once it has been carried out, with its result.
+  virtual void HandlerChanged(KeyHandler handler) = 0;
+  virtual void FileOpened(std::string_view name, int result) = 0;
+  virtual void FileRead(size_t count, int result) = 0;
+  virtual void FileClosed(int result) = 0;
+};
+
 class Platform {
  public:
   Platform();
@@ -111,13 +143,13 @@ class Platform {
   // acknowledged by the platform after the handler returns.
   KeyHandler KeyboardHandler() const { return handler_.load(); }
   // Installs a handler and returns the previous one.
-  virtual KeyHandler SetKeyboardHandler(KeyHandler handler);
+  KeyHandler SetKeyboardHandler(KeyHandler handler);
   static KeyHandler DefaultKeyboardHandler();
   // Backends call this for every byte the keyboard sends.
   void DeliverScanCode(uint8_t code);
 
   // --- Tick counter: 32-bit, 18.2 increments per second, monotonic.
-  virtual uint32_t ReadTicks();
+  uint32_t ReadTicks();
 
   // --- Console. Text goes out as given; a failed write reports 101.
   virtual void ConsoleClear();
@@ -131,9 +163,9 @@ class Platform {
   // --- Files, relative to the data directory. Names are cut to their first
   // 79 characters. A name that does not exist as written is matched without
   // regard to letter case, as the data files' names mix both.
-  virtual int OpenFile(std::string_view name, int& handle);  // 0 or 2
-  virtual int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
-  virtual int CloseFile(int handle);  // 0
+  int OpenFile(std::string_view name, int& handle);  // 0 or 2
+  int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
+  int CloseFile(int handle);  // 0
   void SetDataDirectory(std::filesystem::path dir) { dataDir_ = std::move(dir); }
   const std::filesystem::path& DataDirectory() const { return dataDir_; }
 
@@ -175,6 +207,9 @@ class Platform {
   // Writes every presented frame as DIR/NNNNNN.raw and the colour registers
   // at the first presentation as DIR/palette.dac.
   void SetDumpDirectory(std::filesystem::path dir) { dumpDir_ = std::move(dir); }
+
+  // --- What only tests replace (see PlatformTestSeam); nullptr: the real ones.
+  void SetTestSeam(PlatformTestSeam* seam) { seam_ = seam; }
 
  protected:
   // Shows video memory through the colour registers; the headless backend
@@ -228,6 +263,7 @@ class Platform {
   };
   std::optional<Stop> stop_;
   bool stopEndedPlay_ = false;
+  PlatformTestSeam* seam_ = nullptr;
 };
 
 // The file OpenFile opens for `name` in `dir` (its first 79 characters, as

@@ -58,7 +58,7 @@ void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
   int a = angle - Angle30;
   if (a < 0) a += Angle360;
   const uint8_t floorSlot = FloorTexture;  // once per frame: a frame never mixes two floors
-  if (floorSlot < 1 || floorSlot > TextureSlots) return;
+  if (floorSlot < 1 || floorSlot > TextureSlotCount) return;
   FloorColumn col{};
   col.floorTex = Textures[floorSlot];
   col.ceilTex = Textures[CeilingSlot];

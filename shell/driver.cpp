@@ -57,7 +57,7 @@ void StartUp() {
   MoveInput = 0;
 
   SavedKeyboardHandler = Sys().SetKeyboardHandler(&KeyboardIsr);
-  Driver.GraphicsPhase = true;
+  GraphicsPhase = true;
 
   Sys().SetVideoMode(VideoModeGraphics);
 
@@ -94,7 +94,7 @@ int ShutDown() {
                                       static_cast<uint32_t>(StartTicks));
   Sys().SetVideoMode(VideoModeText);
   Sys().SetKeyboardHandler(SavedKeyboardHandler);
-  Driver.GraphicsPhase = false;
+  GraphicsPhase = false;
   ReleaseTables();
   Sys().ReleaseBlock(FrameBuffer, PageSize);
   FrameBuffer = nullptr;
@@ -114,13 +114,13 @@ void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor) {
 
 void LoadGraphicsData() {
   FrameBuffer = static_cast<uint8_t*>(AllocateOrStop(PageSize));
-  for (int slot = 1; slot <= TextureSlots; ++slot)
+  for (int slot = 1; slot <= TextureSlotCount; ++slot)
     Textures[slot] = static_cast<uint8_t*>(AllocateOrStop(TextureBytes));
 
   LoadPalette("qvntut8.pal");
   SetDacColor(255, 0, 0, 0);
 
-  for (int slot = 1; slot <= TextureSlots; ++slot) {
+  for (int slot = 1; slot <= TextureSlotCount; ++slot) {
     const std::string name = SlotFileName(LevelMap, slot);
     if (!name.empty()) LoadTexture(name, slot);
   }
@@ -178,16 +178,16 @@ std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
 }
 
 int RunProgram(const RunHooks& hooks) {
-  Driver.GraphicsPhase = false;
+  GraphicsPhase = false;
   try {
     StartUp();
     FrameLoop(hooks);
     return ShutDown();
   } catch (const ProgramError& e) {
-    if (Driver.GraphicsPhase) {
+    if (GraphicsPhase) {
       Sys().SetKeyboardHandler(SavedKeyboardHandler);
       Sys().SetVideoMode(VideoModeText);
-      Driver.GraphicsPhase = false;
+      GraphicsPhase = false;
     }
     // An interrupt by the user has nothing to report.
     if (*e.what()) Sys().ReportError(e.what());

@@ -16,8 +16,8 @@ struct DriverState {
   int32_t StartTicks = 0;
   int32_t ElapsedTicks = 0;
   KeyHandler SavedKeyboardHandler = nullptr;
-  // From start-up step 8 to shutdown step 3 the keyboard and the screen
-  // belong to the program and must be handed back on a stop.
+  // From the keyboard handler's installation until text mode is back, the
+  // keyboard and the screen belong to the program and must be handed back on a stop.
   bool GraphicsPhase = false;
 };
 extern DriverState Driver;
@@ -27,6 +27,7 @@ inline int32_t& FrameCount = Driver.FrameCount;
 inline int32_t& StartTicks = Driver.StartTicks;
 inline int32_t& ElapsedTicks = Driver.ElapsedTicks;
 inline KeyHandler& SavedKeyboardHandler = Driver.SavedKeyboardHandler;
+inline bool& GraphicsPhase = Driver.GraphicsPhase;
 
 // What a tool may observe of a run without changing it.
 struct RunHooks {
@@ -41,10 +42,21 @@ int RunProgram(const RunHooks& hooks = {});
 // background into the page. Tools use it to start from the same page.
 void LoadGraphicsData();
 
-// Steps 1 to 3 of a pass of the frame loop: the view cast, the floor and
+// The drawing of a pass of the frame loop: the view cast, the floor and
 // ceiling (or with `floor` false the flat fill) and the walls, into FrameBuffer.
 void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor);
 
+// Program state, one convention throughout: each subsystem keeps its state in
+// one record with one instance. The record's type is named for what it holds
+// (PlayerState, DoorTableState, LookupTables), its instance for the subsystem
+// (Player, DoorTable, Tables), and a field does not repeat the record's name
+// (Player.X, DoorTable.Count). Beside each record, every field that the
+// program's design names has a reference under that name (PlayerX, DoorCount,
+// FisheyeTable), and code reaches the field through it. Only the reset below,
+// and tools that copy a record whole, name the record itself. The level is
+// the one record laid out as its file is (LevelMapRecord LevelMap), and it is
+// read through Grid and TextureName.
+//
 // Every piece of program state back to zero, as at program start.
 void ResetProgramState();
 

@@ -31,7 +31,7 @@ void PrepareEngine(const LevelMapRecord& level, EngineMemory& memory) {
   BuildAngleTables();
   LevelMap = level;
   FrameBuffer = memory.page.data();
-  for (int slot = 1; slot <= TextureSlots; ++slot) Textures[slot] = memory.textures[slot].data();
+  for (int slot = 1; slot <= TextureSlotCount; ++slot) Textures[slot] = memory.textures[slot].data();
   PlaceAtStart();
 }
 

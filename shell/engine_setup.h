@@ -17,7 +17,7 @@ namespace qvn {
 // the platform's memory service.
 struct EngineMemory {
   std::array<uint8_t, PageSize> page{};
-  std::array<std::array<uint8_t, TextureBytes>, TextureSlots + 1> textures{};  // slot 0 unused
+  std::array<std::array<uint8_t, TextureBytes>, TextureSlotCount + 1> textures{};  // slot 0 unused
 };
 
 // All state reset; the angle constants and the tables built; `level` in

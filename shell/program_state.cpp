@@ -40,8 +40,8 @@ void ResetProgramState() {
   Reset(Driver);
   Reset(LevelMap);
   Reset(FrameBuffer);
-  Reset(TextureState);
-  Reset(DoorState);
+  Reset(TextureSlots);
+  Reset(DoorTable);
   Reset(Angles);
   Reset(Tables);
   Reset(ColumnHits);

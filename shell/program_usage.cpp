@@ -1,7 +1,7 @@
 #include "shell/program_usage.h"
 
-#include "platform/install_location.h"
 #include "platform/platform.h"
+#include "shell/install_location.h"
 
 namespace qvn {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "shell/command_line.h"
 
 namespace qvn {
 

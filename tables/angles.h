@@ -8,24 +8,24 @@
 namespace qvn {
 
 struct AngleConstants {
-  double AngleStep = 0.0;  // degrees per unit
-  uint16_t AnglesPerTurn = 0;
-  uint16_t Angle0 = 0, Angle4 = 0, Angle5 = 0, Angle30 = 0, Angle90 = 0, Angle180 = 0,
-           Angle270 = 0, Angle360 = 0;
+  double Step = 0.0;  // degrees per unit
+  uint16_t PerTurn = 0;
+  // The angles of so many degrees, in units.
+  uint16_t Deg0 = 0, Deg4 = 0, Deg5 = 0, Deg30 = 0, Deg90 = 0, Deg180 = 0, Deg270 = 0, Deg360 = 0;
 };
 extern AngleConstants Angles;
 
 // The constants by their own names.
-inline double& AngleStep = Angles.AngleStep;
-inline uint16_t& AnglesPerTurn = Angles.AnglesPerTurn;
-inline uint16_t& Angle0 = Angles.Angle0;
-inline uint16_t& Angle4 = Angles.Angle4;
-inline uint16_t& Angle5 = Angles.Angle5;
-inline uint16_t& Angle30 = Angles.Angle30;
-inline uint16_t& Angle90 = Angles.Angle90;
-inline uint16_t& Angle180 = Angles.Angle180;
-inline uint16_t& Angle270 = Angles.Angle270;
-inline uint16_t& Angle360 = Angles.Angle360;
+inline double& AngleStep = Angles.Step;
+inline uint16_t& AnglesPerTurn = Angles.PerTurn;
+inline uint16_t& Angle0 = Angles.Deg0;
+inline uint16_t& Angle4 = Angles.Deg4;
+inline uint16_t& Angle5 = Angles.Deg5;
+inline uint16_t& Angle30 = Angles.Deg30;
+inline uint16_t& Angle90 = Angles.Deg90;
+inline uint16_t& Angle180 = Angles.Deg180;
+inline uint16_t& Angle270 = Angles.Deg270;
+inline uint16_t& Angle360 = Angles.Deg360;
 
 // Sets every value above; runs once at start-up before the tables are built.
 void InitAngleConstants();

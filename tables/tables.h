@@ -13,27 +13,27 @@ inline constexpr int AngleTableEntries = 1921;  // room for angles 0..1920; 0..1
 inline constexpr int HeightTableEntries = 9051;  // distances 0..9050
 
 struct LookupTables {
-  int16_t FisheyeTable[ViewColumns]{};
-  double* YNextTable = nullptr;
-  double* XNextTable = nullptr;
-  double* TangensTable = nullptr;
-  int16_t* HeightTable = nullptr;
-  int32_t FloorInvCosTable[ViewColumns]{};
-  int32_t FloorRowTable[201]{};
-  int32_t* FloorSinusTable = nullptr;
-  int32_t* FloorCosinusTable = nullptr;
+  int16_t Fisheye[ViewColumns]{};
+  double* YNext = nullptr;
+  double* XNext = nullptr;
+  double* Tangens = nullptr;
+  int16_t* Height = nullptr;
+  int32_t FloorInvCos[ViewColumns]{};
+  int32_t FloorRow[201]{};
+  int32_t* FloorSinus = nullptr;
+  int32_t* FloorCosinus = nullptr;
 };
 extern LookupTables Tables;
 
-inline auto& FisheyeTable = Tables.FisheyeTable;
-inline double*& YNextTable = Tables.YNextTable;
-inline double*& XNextTable = Tables.XNextTable;
-inline double*& TangensTable = Tables.TangensTable;
-inline int16_t*& HeightTable = Tables.HeightTable;
-inline auto& FloorInvCosTable = Tables.FloorInvCosTable;
-inline auto& FloorRowTable = Tables.FloorRowTable;
-inline int32_t*& FloorSinusTable = Tables.FloorSinusTable;
-inline int32_t*& FloorCosinusTable = Tables.FloorCosinusTable;
+inline auto& FisheyeTable = Tables.Fisheye;
+inline double*& YNextTable = Tables.YNext;
+inline double*& XNextTable = Tables.XNext;
+inline double*& TangensTable = Tables.Tangens;
+inline int16_t*& HeightTable = Tables.Height;
+inline auto& FloorInvCosTable = Tables.FloorInvCos;
+inline auto& FloorRowTable = Tables.FloorRow;
+inline int32_t*& FloorSinusTable = Tables.FloorSinus;
+inline int32_t*& FloorCosinusTable = Tables.FloorCosinus;
 
 // 0.0003272 radian, the nearest value in the x87 extended format.
 extern const Extended FloorAngleBias;

@@ -7,13 +7,13 @@
 #include <deque>
 #include <set>
 
-#include "platform/pixel_font.h"
+#include "draw/pixel_font.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art.h"
-#include "tools/assets.h"
-#include "tools/level_text.h"
-#include "tools/picture_file.h"
+#include "tools/art/art.h"
+#include "tools/art/default_data_set.h"
+#include "tools/formats/level_text.h"
+#include "tools/formats/picture_file.h"
 
 namespace qvn {
 namespace {

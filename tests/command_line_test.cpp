@@ -1,14 +1,14 @@
 // The platform's options on the command line, and how both programs start:
 // which data set they play, what they say when it is missing, help, version
 // and a recording path that cannot be written.
-#include "platform/command_line.h"
+#include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/install_location.h"
 #include "shell/driver.h"
+#include "shell/install_location.h"
 #include "shell/program_usage.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"

@@ -8,7 +8,7 @@
 
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/data_check.h"
+#include "tools/checks/data_check.h"
 
 namespace qvn {
 namespace {

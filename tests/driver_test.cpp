@@ -10,6 +10,7 @@
 
 #include "control/keyboard.h"
 #include "tests/support/test_data.h"
+#include "tools/formats/key_script_file.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/texture_slots.h"
@@ -291,7 +292,7 @@ TEST_F(DriverTest, StartUpAndShutdownUseTheMachineInOrder) {
   EXPECT_EQ(allocated, blocks);
 }
 
-// From start-up step 8 on, a stop first gives back the keyboard, then the text mode.
+// Once the keyboard handler is installed, a stop first gives back the keyboard, then the text mode.
 TEST_F(DriverTest, AFailureInGraphicsModeRestoresKeyboardAndTextModeFirst) {
   struct Case {
     const char* name;

@@ -9,7 +9,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/assets.h"
+#include "tools/art/default_data_set.h"
 
 namespace qvn {
 namespace {

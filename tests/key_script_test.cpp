@@ -1,4 +1,4 @@
-#include "platform/key_script.h"
+#include "tools/formats/key_script_file.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "tests/support/maze.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/level_picture.h"
-#include "tools/png_image.h"
+#include "tools/pictures/level_picture.h"
+#include "tools/pictures/png_image.h"
 #include "world/level.h"
 
 namespace qvn {

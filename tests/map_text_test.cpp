@@ -6,8 +6,8 @@
 
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/assets.h"
-#include "tools/level_text.h"
+#include "tools/art/default_data_set.h"
+#include "tools/formats/level_text.h"
 
 namespace qvn {
 namespace {

@@ -249,7 +249,7 @@ TEST_F(MotionTest, MoveDecayZeroesInclusiveOfOne) {
   }
 }
 
-// Step 23 uses the angle before this frame's turn (the view in the normal
+// The displacement uses the angle before this frame's turn (the view in the normal
 // model, the direction of travel on ice), rounds half to even, and the view
 // then turns by the rounded sum with one fold.
 TEST_F(MotionTest, DisplacementAlongTheHeadingBeforeTheTurn) {
@@ -397,7 +397,7 @@ TEST_F(MotionTest, IceHeadingFollowsTheViewOnlyAtRest) {
   EXPECT_EQ(StepX, 0);
   EXPECT_EQ(StepY, 0);
 
-  // Starting to move: 1.5 after step 13, so the heading is not taken.
+  // Starting to move: the speed is 1.5 once the first press has set it, so the heading is not taken.
   SetUp();
   IceHeading = 100;
   PlayerAngle = 150;

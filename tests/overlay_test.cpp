@@ -83,13 +83,13 @@ TEST(OverlaySource, DescribesThePoseRaysCellsAndDoorsOfTheFrameDrawnLast) {
 TEST(OverlaySource, ChangesNothingOfTheEngine) {
   DescribedFrame f;
   const PlayerState player = Player;
-  const DoorTable doors = DoorState;
+  const DoorTableState doors = DoorTable;
   const DriverState driver = Driver;
   std::vector<ColumnHit> hits(std::begin(ColumnHits), std::end(ColumnHits));
   const ViewCastDetail cast = LastViewCast();
   DescribeFrameForOverlay(f.view);
   EXPECT_EQ(std::memcmp(&player, &Player, sizeof player), 0);
-  EXPECT_EQ(std::memcmp(&doors, &DoorState, sizeof doors), 0);
+  EXPECT_EQ(std::memcmp(&doors, &DoorTable, sizeof doors), 0);
   EXPECT_EQ(std::memcmp(&driver, &Driver, sizeof driver), 0);
   EXPECT_EQ(std::memcmp(hits.data(), ColumnHits, sizeof ColumnHits), 0);
   EXPECT_EQ(std::memcmp(&cast, &LastViewCast(), sizeof cast), 0);

@@ -3,10 +3,10 @@
 
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art.h"
-#include "tools/picture_file.h"
-#include "tools/picture_tool.h"
-#include "tools/png_image.h"
+#include "tools/art/art.h"
+#include "tools/formats/picture_file.h"
+#include "tools/pictures/png_image.h"
+#include "tools/pictures/rgb_to_indexed.h"
 
 namespace qvn::tool {
 namespace {

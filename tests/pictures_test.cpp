@@ -5,6 +5,7 @@
 #include "platform/run_error.h"
 #include "shell/driver.h"
 #include "tests/support/test_data.h"
+#include "tools/formats/key_script_file.h"
 #include "world/framebuffer.h"
 
 namespace qvn {

@@ -4,6 +4,7 @@
 
 #include "platform/headless.h"
 #include "tests/support/test_data.h"
+#include "tools/formats/key_script_file.h"
 
 namespace qvn {
 namespace {

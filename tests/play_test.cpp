@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/key_script.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
+#include "tools/formats/key_script_file.h"
 
 namespace qvn {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/png_image.h"
+#include "tools/pictures/png_image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -25,7 +25,7 @@
 #include "tests/reference/viewcast.h"
 #include "tests/reference/walls.h"
 #include "tests/support/maze.h"
-#include "tools/level_text.h"
+#include "tools/formats/level_text.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/pictures.h"

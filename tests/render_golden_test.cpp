@@ -9,7 +9,7 @@
 #include "tests/support/maze.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/png_image.h"
+#include "tools/pictures/png_image.h"
 
 namespace qvn {
 namespace {

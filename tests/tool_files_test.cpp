@@ -10,9 +10,9 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tests/support/tool_inputs.h"
-#include "tools/assets.h"
-#include "tools/file_bytes.h"
-#include "tools/png_image.h"
+#include "tools/art/default_data_set.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/pictures/png_image.h"
 
 namespace qvn {
 namespace {

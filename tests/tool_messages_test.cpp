@@ -4,9 +4,9 @@
 
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art.h"
-#include "tools/level_text.h"
-#include "tools/png_image.h"
+#include "tools/art/art.h"
+#include "tools/formats/level_text.h"
+#include "tools/pictures/png_image.h"
 
 namespace qvn {
 namespace {

@@ -24,7 +24,6 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "platform/key_script.h"
 #include "platform/window/overlay.h"
 #include "tests/support/await.h"
 #include "tests/support/child_process.h"
@@ -33,6 +32,7 @@
 #include "tests/support/test_data.h"
 #include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
+#include "tools/formats/key_script_file.h"
 
 namespace qvn::test {
 namespace {

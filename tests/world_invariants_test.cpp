@@ -10,8 +10,8 @@
 #include "shell/driver.h"
 #include "shell/engine_setup.h"
 #include "tests/support/test_data.h"
-#include "tools/key_storm.h"
-#include "tools/world_invariants.h"
+#include "tools/checks/key_storm.h"
+#include "tools/checks/world_invariants.h"
 #include "world/door_table.h"
 
 namespace qvn {

@@ -20,19 +20,19 @@ struct DoorSlot {
 
 inline constexpr uint8_t MaxDoors = 11;
 
-struct DoorTable {
-  // Doors[1..DoorCount] are in use, oldest first; Doors[0] is never a record.
-  DoorSlot Doors[MaxDoors + 1]{};
-  uint8_t DoorCount = 0;
+struct DoorTableState {
+  // Slots[1..Count] are in use, oldest first; Slots[0] is never a record.
+  DoorSlot Slots[MaxDoors + 1]{};
+  uint8_t Count = 0;
 };
-extern DoorTable DoorState;
+extern DoorTableState DoorTable;
 
-inline auto& Doors = DoorState.Doors;
-inline uint8_t& DoorCount = DoorState.DoorCount;
+inline auto& Doors = DoorTable.Slots;
+inline uint8_t& DoorCount = DoorTable.Count;
 
 // The lowest-numbered record of the cell, or 0 when it has none: in the
 // program's table, or in a copy of one.
 uint8_t FindDoor(uint8_t cellX, uint8_t cellY);
-uint8_t FindDoor(const DoorTable& table, uint8_t cellX, uint8_t cellY);
+uint8_t FindDoor(const DoorTableState& table, uint8_t cellX, uint8_t cellY);
 
 }  // namespace qvn

@@ -2,7 +2,7 @@
 
 namespace qvn {
 
-TextureSlotState TextureState;
+TextureSlotState TextureSlots;
 
 std::string SlotFileName(const LevelMapRecord& level, int slot) {
   static const char* const fixedNames[] = {"QVNTEX5.VGA", "QVNTEX6.VGA", "QVNTEX7.VGA", "QVNTEX8.VGA"};

@@ -12,7 +12,7 @@ namespace qvn {
 
 inline constexpr int TextureSize = 128;
 inline constexpr int TextureBytes = TextureSize * TextureSize;
-inline constexpr int TextureSlots = 8;
+inline constexpr int TextureSlotCount = 8;
 
 inline constexpr uint8_t DoorTextureSlot = 5;
 inline constexpr uint8_t FloorSlotNormal = 6;
@@ -25,14 +25,14 @@ inline constexpr uint8_t CeilingSlot = 8;
 std::string SlotFileName(const LevelMapRecord& level, int slot);
 
 struct TextureSlotState {
-  // Textures[slot] for slot 1..8; entry 0 is unused.
-  uint8_t* Textures[TextureSlots + 1]{};
+  // Pictures[slot] for slot 1..8; entry 0 is unused.
+  uint8_t* Pictures[TextureSlotCount + 1]{};
   // The floor's slot: 6 normal floor, 7 icy floor.
-  uint8_t FloorTexture = 0;
+  uint8_t FloorSlot = 0;
 };
-extern TextureSlotState TextureState;
+extern TextureSlotState TextureSlots;
 
-inline auto& Textures = TextureState.Textures;
-inline uint8_t& FloorTexture = TextureState.FloorTexture;
+inline auto& Textures = TextureSlots.Pictures;
+inline uint8_t& FloorTexture = TextureSlots.FloorSlot;
 
 }  // namespace qvn

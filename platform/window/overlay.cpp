@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/door_bar.h"
-#include "platform/floor_div.h"
-#include "platform/line_pixels.h"
-#include "platform/pixel_font.h"
+#include "draw/door_bar.h"
+#include "draw/floor_div.h"
+#include "draw/line_pixels.h"
+#include "draw/pixel_font.h"
 
 namespace qvn {
 

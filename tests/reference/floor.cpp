@@ -25,7 +25,7 @@ void DrawFloorCeiling(int16_t x, int16_t y, int16_t angle) {
   int a = angle - Angle30;
   if (a < 0) a += Angle360;
   const uint8_t floorSlot = FloorTexture;  // once per frame: a frame never mixes two floors
-  if (floorSlot < 1 || floorSlot > TextureSlots) return;
+  if (floorSlot < 1 || floorSlot > TextureSlotCount) return;
   const uint8_t* floorTex = Textures[floorSlot];
   const uint8_t* ceilTex = Textures[CeilingSlot];
   if (!floorTex || !ceilTex || a < 0 || a > Angle360) return;

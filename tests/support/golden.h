@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/png_image.h"
+#include "tools/pictures/png_image.h"
 
 namespace qvn::test {
 

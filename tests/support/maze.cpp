@@ -22,7 +22,7 @@ LevelMapRecord ShowcaseLevel() {
 
 Maze::Maze(const LevelMapRecord& level) {
   platform = InstallHeadless(".");
-  for (int slot = 1; slot <= TextureSlots; ++slot)
+  for (int slot = 1; slot <= TextureSlotCount; ++slot)
     for (int ty = 0; ty < TextureSize; ++ty)
       for (int tx = 0; tx < TextureSize; ++tx)
         textures[slot][ty * TextureSize + tx] = TexelOf(slot, tx, ty);

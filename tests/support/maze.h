@@ -36,7 +36,7 @@ class Maze {
   std::unique_ptr<CapturePlatform> platform;
   std::unique_ptr<EngineMemory> memory = std::make_unique<EngineMemory>();
   std::array<uint8_t, PageSize>& page = memory->page;
-  std::array<std::array<uint8_t, TextureBytes>, TextureSlots + 1>& textures = memory->textures;
+  std::array<std::array<uint8_t, TextureBytes>, TextureSlotCount + 1>& textures = memory->textures;
 };
 
 }  // namespace qvn::test

@@ -126,11 +126,10 @@ void CapturePlatform::SetVideoMode(uint8_t mode) {
   Platform::SetVideoMode(mode);
 }
 
-KeyHandler CapturePlatform::SetKeyboardHandler(KeyHandler handler) {
+void CapturePlatform::HandlerChanged(KeyHandler handler) {
   calls.push_back(handler == &KeyboardIsr                ? "handler isr"
                   : handler == DefaultKeyboardHandler() ? "handler default"
                                                         : "handler other");
-  return Platform::SetKeyboardHandler(handler);
 }
 
 namespace {
@@ -139,23 +138,15 @@ std::string Outcome(std::string call, int err) {
 }
 }  // namespace
 
-int CapturePlatform::OpenFile(std::string_view name, int& handle) {
-  int err = Platform::OpenFile(name, handle);
-  calls.push_back(Outcome("open " + std::string(name), err));
-  return err;
+void CapturePlatform::FileOpened(std::string_view name, int result) {
+  calls.push_back(Outcome("open " + std::string(name), result));
 }
 
-int CapturePlatform::ReadFile(int handle, void* buffer, size_t count) {
-  int err = Platform::ReadFile(handle, buffer, count);
-  calls.push_back(Outcome("read " + std::to_string(count), err));
-  return err;
+void CapturePlatform::FileRead(size_t count, int result) {
+  calls.push_back(Outcome("read " + std::to_string(count), result));
 }
 
-int CapturePlatform::CloseFile(int handle) {
-  int err = Platform::CloseFile(handle);
-  calls.push_back(Outcome("close", err));
-  return err;
-}
+void CapturePlatform::FileClosed(int result) { calls.push_back(Outcome("close", result)); }
 
 std::unique_ptr<CapturePlatform> InstallHeadless(const std::filesystem::path& dir,
                                                  std::vector<std::string> args) {

@@ -52,8 +52,9 @@ void WriteDataSet(const std::filesystem::path& dir, const LevelMapRecord& level 
 
 // A headless platform that keeps what the program writes and lets the test
 // set the tick counter and watch mode and handler changes.
-class CapturePlatform final : public Platform {
+class CapturePlatform final : public Platform, public PlatformTestSeam {
  public:
+  CapturePlatform() { SetTestSeam(this); }
   int ConsoleWrite(std::string_view text) override;
   void ConsoleClear() override;
   void ConsoleWaitKey() override;
@@ -61,12 +62,14 @@ class CapturePlatform final : public Platform {
     errors += std::string(line) + "\n";
     calls.push_back("report");
   }
-  uint32_t ReadTicks() override;
   void SetVideoMode(uint8_t mode) override;
-  KeyHandler SetKeyboardHandler(KeyHandler handler) override;
-  int OpenFile(std::string_view name, int& handle) override;
-  int ReadFile(int handle, void* buffer, size_t count) override;
-  int CloseFile(int handle) override;
+
+  // The seam: the ticks come from `ticks`, the rest is written down in `calls`.
+  uint32_t ReadTicks() override;
+  void HandlerChanged(KeyHandler handler) override;
+  void FileOpened(std::string_view name, int result) override;
+  void FileRead(size_t count, int result) override;
+  void FileClosed(int result) override;
 
   std::string console;  // everything written, line breaks included
   std::string errors;   // every error report, one per line

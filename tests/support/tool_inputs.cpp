@@ -1,8 +1,8 @@
 #include "tests/support/tool_inputs.h"
 
 #include "tests/support/test_data.h"
-#include "tools/art.h"
-#include "tools/level_text.h"
+#include "tools/art/art.h"
+#include "tools/formats/level_text.h"
 
 namespace qvn::test {
 

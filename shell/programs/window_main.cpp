@@ -1,0 +1,44 @@
+// qvntut8 [OPTIONS] [-nofloor]: the program in a window.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/stop_signals.h"
+#include "platform/window.h"
+#include "shell/command_line.h"
+#include "shell/driver.h"
+#include "shell/install_location.h"
+#include "shell/overlay_source.h"
+#include "shell/program_usage.h"
+
+int main(int argc, char** argv) {
+  qvn::PlatformOptions options;
+  std::vector<std::string> engineArgs;
+  try {
+    engineArgs = qvn::SplitCommandLine(std::vector<std::string>(argv + 1, argv + argc), options);
+  } catch (const qvn::OptionError& e) {
+    std::fprintf(stderr, "qvntut8: %s (see qvntut8 --help)\n", e.message.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(qvn::ProgramHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("qvntut8 %s\n", std::string(qvn::ProgramVersion()).c_str());
+    return 0;
+  }
+
+  // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly, with 128 + their number.
+  qvn::CatchStopSignals();
+  std::unique_ptr<qvn::Platform> platform = qvn::MakeWindowPlatform();
+  platform->SetArguments(engineArgs);
+  platform->SetFramePace(options.pace);
+  platform->SetOverlaySource(&qvn::DescribeFrameForOverlay);
+  platform->SetDataDirectory(qvn::ChooseDataDirectory(options, qvn::ExecutableDirectory()));
+  qvn::InstallPlatform(platform.get());
+  const int code = qvn::RunProgram();
+  if (code == qvn::ErrorFileNotFound)
+    platform->ReportError(qvn::MissingDataHint(platform->DataDirectory()));
+  return code;
+}

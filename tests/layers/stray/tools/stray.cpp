@@ -1,0 +1,1 @@
+// A command nobody gave a room.

@@ -1,0 +1,1 @@
+#include "tools/pictures/png_image.h"

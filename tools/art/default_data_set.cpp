@@ -1,0 +1,76 @@
+#include "tools/art/default_data_set.h"
+
+#include <stdexcept>
+
+#include "tools/art/art.h"
+#include "tools/formats/file_bytes.h"
+#include "tools/formats/level_text.h"
+#include "world/level.h"
+#include "world/texture_slots.h"
+
+namespace qvn::tool {
+
+extern const unsigned char DefaultLevel[];
+extern const std::size_t DefaultLevelSize;
+
+namespace {
+
+CompiledLevel DefaultLevelCompiled() {
+  CompiledLevel compiled = CompileLevelText(std::string(DefaultLevelText()), "data/levels/default.txt");
+  // The shipped level has to be playable as it stands.
+  if (!compiled.warnings.empty())
+    throw std::runtime_error(FormatDiagnostic("data/levels/default.txt", compiled.warnings[0].line,
+                                              compiled.warnings[0].column, compiled.warnings[0].message));
+  for (int entry = 1; entry <= 4; ++entry)
+    if (compiled.level.TextureNames[entry - 1][0] == 0)
+      throw std::runtime_error("data/levels/default.txt: the default level must name wall texture " +
+                               std::to_string(entry));
+  return compiled;
+}
+
+}  // namespace
+
+std::string_view DefaultLevelText() {
+  return std::string_view(reinterpret_cast<const char*>(DefaultLevel), DefaultLevelSize);
+}
+
+std::vector<DataFile> DefaultDataSet() {
+  CompiledLevel compiled = DefaultLevelCompiled();
+  const uint8_t* level = reinterpret_cast<const uint8_t*>(&compiled.level);
+  std::vector<DataFile> files;
+  files.push_back({"qvntut8.map", std::vector<uint8_t>(level, level + sizeof compiled.level)});
+  files.push_back({"qvntut8.pal", art::MakePalette()});
+  for (int slot = 1; slot <= 8; ++slot) {
+    std::string name = SlotFileName(compiled.level, slot);
+    files.push_back({name, EncodePicture(art::MakeTexture(slot))});
+  }
+  files.push_back({"bkg.vga", EncodePicture(art::MakeBackground())});
+  return files;
+}
+
+std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force) {
+  const std::vector<DataFile> files = DefaultDataSet();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::error_code kind;
+  if (std::filesystem::exists(dir, kind) && !std::filesystem::is_directory(dir, kind))
+    throw std::runtime_error(dir.string() + ": is not a directory");
+  if (ec) throw std::runtime_error(dir.string() + ": cannot make the directory: " + ErrnoText(ec.value()));
+  // Everything is compared before anything is written, so that a refusal writes nothing.
+  std::vector<const DataFile*> toWrite;
+  std::vector<std::filesystem::path> differing;
+  for (const DataFile& file : files) {
+    const std::filesystem::path path = dir / file.name;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+      toWrite.push_back(&file);
+    } else if (ReadFileBytes(path) != file.bytes) {
+      differing.push_back(path);
+      toWrite.push_back(&file);
+    }
+  }
+  if (!differing.empty() && !force) return differing;
+  for (const DataFile* file : toWrite) WriteFileBytes(dir / file->name, file->bytes);
+  return {};
+}
+
+}  // namespace qvn::tool

@@ -1,0 +1,29 @@
+// The default data set: the level compiled from data/levels/default.txt
+// (built into the tool) and the art of tools/art/art.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvn::tool {
+
+// The default level's text, as it was when the tool was built.
+std::string_view DefaultLevelText();
+
+struct DataFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Every file of the data set the program reads, in the order they are written.
+std::vector<DataFile> DefaultDataSet();
+
+// Writes the data set into `dir`, creating it; files that already hold the
+// right bytes are left alone. A file that differs is replaced only with
+// `force`; without it nothing is written and the differing files are returned.
+std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force);
+
+}  // namespace qvn::tool

@@ -1,0 +1,32 @@
+#include "tools/commands/play_options.h"
+
+#include "text/escaped.h"
+
+namespace qvn::tool {
+
+PlayOptions ParsePlayOptions(const Args& args) {
+  PlayOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) { into = OptionValue(args, i); };
+    bool platformOption = false;
+    try {
+      platformOption = TakePlatformOption(args, i, o.platform);
+    } catch (const OptionError& e) {
+      throw UsageError{e.message};
+    }
+    if (platformOption) continue;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--demo") value(o.demo);
+    else if (a == "--record") value(o.record);
+    else if (a == "--dump") value(o.dump);
+    else if (a == "--trace") value(o.trace);
+    else if (a == "--") {
+      o.programArgs.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else throw UsageError{"unknown option " + Quoted(a)};
+  }
+  return o;
+}
+
+}  // namespace qvn::tool

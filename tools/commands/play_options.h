@@ -1,0 +1,22 @@
+// The command line of qvntool play: its own options, the platform's (--fps,
+// --data, --help, --version) and, after "--", the program's arguments.
+#pragma once
+
+#include <string>
+
+#include "shell/command_line.h"
+#include "tools/commands/commands.h"
+
+namespace qvn::tool {
+
+struct PlayOptions {
+  bool headless = false;
+  std::string demo, record, dump, trace;
+  PlatformOptions platform;
+  Args programArgs;
+};
+
+// Throws UsageError for an unknown option or a missing or bad value.
+PlayOptions ParsePlayOptions(const Args& args);
+
+}  // namespace qvn::tool

@@ -1,0 +1,64 @@
+#include "tools/pictures/texture_colours.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/quiet.h"
+#include "platform/run_error.h"
+#include "world/framebuffer.h"
+#include "world/pictures.h"
+
+namespace qvn::tool {
+
+Rgb MeanTextureColour(const uint8_t* texels, const std::array<DacColor, 256>& dac) {
+  uint32_t red = 0, green = 0, blue = 0;
+  for (int i = 0; i < TextureBytes; ++i) {
+    const Rgb c = DacRgb(dac[texels[i]]);
+    red += c.r;
+    green += c.g;
+    blue += c.b;
+  }
+  auto mean = [](uint32_t sum) { return static_cast<uint8_t>((sum + TextureBytes / 2) / TextureBytes); };
+  return Rgb{mean(red), mean(green), mean(blue)};
+}
+
+SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level) {
+  QuietPlatform platform;
+  platform.SetDataDirectory(dir);
+  InstallPlatform(&platform);
+
+  try {
+    LoadPalette("qvntut8.pal");
+  } catch (const ProgramError& e) {
+    throw std::runtime_error((dir / "qvntut8.pal").string() + ": " + ErrorText(e.code));
+  }
+  SetDacColor(255, 0, 0, 0);
+
+  SlotColours colours;
+  // A texture is the top left of its picture as loaded into a cleared page.
+  std::vector<uint8_t> page(PageSize), texels(TextureBytes);
+  for (int slot = 1; slot <= TextureSlotCount; ++slot) {
+    SlotColour& entry = colours[slot];
+    entry.file = SlotFileName(level, slot);
+    if (entry.file.empty()) {
+      entry.problem = "the level names no picture";
+      entry.colour = FallbackColour;
+      continue;
+    }
+    std::fill(page.begin(), page.end(), 0);
+    try {
+      LoadPicture(entry.file, page.data(), 0, 0);
+    } catch (const ProgramError& e) {
+      entry.problem = ErrorText(e.code);
+      entry.colour = FallbackColour;
+      continue;
+    }
+    for (int ty = 0; ty < TextureSize; ++ty)
+      for (int tx = 0; tx < TextureSize; ++tx)
+        texels[ty * TextureSize + tx] = page[ty * PageWidth + tx];
+    entry.colour = MeanTextureColour(texels.data(), platform.DacTable());
+  }
+  return colours;
+}
+
+}  // namespace qvn::tool
