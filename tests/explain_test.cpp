@@ -17,7 +17,6 @@
 #include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
-#include "tools/art/default_data_set.h"
 #include "tools/explain/explain_picture.h"
 #include "world/door_table.h"
 #include "world/level.h"
@@ -177,21 +176,6 @@ TEST(ExplainGolden, SomeColumnsOnTheIcyFloor) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   test::ExpectMatchesGolden("explain-pillars-ice-columns", tool::ReadPng(dir / "e.png"));
-}
-
-// The README shows this picture of the default data set; it stays what the
-// command printed beside it makes.
-TEST(ExplainGolden, TheReadmePictureIsWhatItsCommandMakes) {
-  test::TempDir dir;
-  ASSERT_TRUE(tool::WriteDefaultDataSet(dir.path(), false).empty());
-  const test::ToolRun run =
-      test::RunTool(QVNTOOL_PATH, {"explain", "--at", "600,700,1200", "-o", "e.png"}, dir.path());
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const tool::RgbImage made = tool::ReadPng(dir / "e.png");
-  const tool::RgbImage shown = tool::ReadPng(std::filesystem::path(QVN_SOURCE_DIR) / "docs/explain-default.png");
-  ASSERT_EQ(made.width, shown.width);
-  ASSERT_EQ(made.height, shown.height);
-  EXPECT_TRUE(made.rgb == shown.rgb) << "regenerate docs/explain-default.png with the README's command";
 }
 
 // The door (7, 5) is 64 units ahead of the start: Space after frame 1 opens

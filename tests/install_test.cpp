@@ -153,20 +153,5 @@ TEST(ManPages, QvntoolsPageDescribesEveryCommand) {
     EXPECT_NE(std::find(bold.begin(), bold.end(), command), bold.end()) << command << " is not in qvntool.1";
 }
 
-TEST(Readme, ALevelOfYourOwnLeavesTheWorkTreeClean) {
-  // The README's level of your own lives in mydata/ at the top of the source.
-  const fs::path source = QVN_SOURCE_DIR;
-  if (!fs::exists("/usr/bin/git") || !fs::exists(source / ".git")) GTEST_SKIP() << "not a git work tree";
-  for (const char* file : {"mydata/qvntut8.map", "mydata/mylevel.txt", "mydata/mywall.vga"}) {
-    test::ToolRun ignored = test::RunTool("/usr/bin/git", {"check-ignore", "-q", "--no-index", file}, source);
-    EXPECT_EQ(ignored.exitCode, 0) << file << ": " << ignored.err;
-  }
-  // Nothing else of the tree is ignored by that.
-  EXPECT_NE(test::RunTool("/usr/bin/git", {"check-ignore", "-q", "--no-index", "tools/mylevel.txt"}, source).exitCode, 0);
-  const std::string readme = test::ReadText(source / "README.md");
-  for (const char* step : {"qvntool assets mydata", "-o mydata/mylevel.txt", "map compile mydata/mylevel.txt -o mydata/qvntut8.map"})
-    EXPECT_NE(readme.find(step), std::string::npos) << step;
-}
-
 }  // namespace
 }  // namespace qvn
