@@ -68,7 +68,7 @@ build:
 # the page in Chromium. The million-frame soak (label "soak") runs only when
 # asked: ctest -L soak.
 test:
-	@scripts/setup test
+	@scripts/setup test --npm
 	@$(CONFIGURE_CROSS)
 	@cmake --build $(BUILD) --target all cross
 	@$(BUILD_WEB)
