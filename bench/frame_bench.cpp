@@ -28,7 +28,7 @@
 #ifdef QVN_HAVE_WINDOW
 #include "control/player.h"
 #include "platform/overlay_view.h"
-#include "platform/window/overlay.h"
+#include "platform/overlay.h"
 #include "shell/overlay_source.h"
 #endif
 

@@ -1,5 +1,5 @@
 // Where a door is drawn in a picture from above, for the tools' pictures and
-// the window's overlay: a bar on the middle line(s) of its cell that the rays
+// the overlay: a bar on the middle line(s) of its cell that the rays
 // stop at, and beside the shut part a thin line where it has slid open.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The pixels of a straight line, for the pictures that the tools and the
-// window's overlay draw.
+// overlay draw.
 #pragma once
 
 #include <cstdlib>

@@ -76,7 +76,7 @@ uint8_t Bits(const char* row) {
   return bits;
 }
 
-// Every character's rows, looked up once: the window's overlay writes a
+// Every character's rows, looked up once: the overlay writes a
 // line of text every frame it shows.
 using GlyphTable = std::array<std::array<uint8_t, GlyphHeight>, 256>;
 

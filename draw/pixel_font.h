@@ -1,6 +1,6 @@
 // A small pixel font of our own: 5 x 7 capitals, digits and punctuation,
 // with '<', '>', '^' and '_' drawn as the four arrows. Low in the tree so
-// that the window's overlay and the tools' pictures write with the same one.
+// that the overlay and the tools' pictures write with the same one.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// What the window's overlay shows of the engine's state, as plain data: the
-// platform knows no grid, ray or door of its own, so a layer above fills this
-// in, once per presentation and only while the overlay is shown.
+// What the overlay (the window's and the page's) shows of the engine's state,
+// as plain data: the platform knows no grid, ray or door of its own, so a
+// layer above fills this in, once per presentation and only while the overlay
+// is shown.
 #pragma once
 
 #include <cstdint>

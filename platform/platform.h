@@ -118,7 +118,7 @@ class Platform {
   // Where and how frames are shown, for benchmarks' reports; empty headless.
   virtual std::string PresentationInfo() const { return {}; }
   // Where a backend that can show the engine's state over the picture (the
-  // window's overlay) takes it from; asked only while something is shown,
+  // overlay of the window and the page) takes it from; asked only while something is shown,
   // never by the headless backend. Without one the overlay has nothing to show.
   void SetOverlaySource(OverlayFill source) { overlaySource_ = source; }
   OverlayFill OverlaySource() const { return overlaySource_; }

@@ -1,4 +1,4 @@
-// The engine's state as the window's overlay shows it.
+// The engine's state as the overlay of the window and the page shows it.
 #pragma once
 
 #include "platform/overlay_view.h"

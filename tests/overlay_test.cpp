@@ -1,5 +1,6 @@
-// The window's overlay without a display: what the engine tells it, where it
-// goes in the picture, what it draws there and the rate it shows.
+// The overlay of the window and the page without a display: what the engine
+// tells it, where it goes in the picture, what it draws there, the parts the
+// page lays over its picture and the rate it shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "control/player.h"
-#include "platform/window/overlay.h"
+#include "platform/overlay.h"
 #include "raycast/viewcast.h"
 #include "shell/driver.h"
 #include "shell/overlay_source.h"
@@ -180,14 +181,14 @@ TEST(OverlayDrawing, MapShowsThePlayerItsRaysToTheirHitPointsWallsAndTheDoorsSli
   EXPECT_EQ(p.At(px(416), py(-40)), OverlayInkColors[InkOutside]);
 }
 
-TEST(WindowOverlay, DrawsOnlyWhatIsToggledOnAndAsksForTheStateOnlyWhenShown) {
+TEST(PictureOverlay, TabAndF3DrawOnlyWhatIsToggledOnAndTheStateIsAskedForOnlyWhenShown) {
   static int asked = 0;
   asked = 0;
   const OverlayFill source = [](OverlayView& v) {
     ++asked;
     v = OverlayView{};
   };
-  WindowOverlay overlay;
+  PictureOverlay overlay;
   EXPECT_FALSE(overlay.Shown());
   const OverlayLayout l = LayOutOverlay(960, 720);
   auto draw = [&](GuardedPicture& p) {
@@ -205,8 +206,9 @@ TEST(WindowOverlay, DrawsOnlyWhatIsToggledOnAndAsksForTheStateOnlyWhenShown) {
                         {true, false, false, true}, {false, true, false, false}};
   int shownSteps = 0;
   for (const Step& s : steps) {
-    if (s.toggleMap) overlay.ToggleMap();
-    if (s.toggleLine) overlay.ToggleLine();
+    // A key's repeats and its release are the overlay's too, and toggle nothing.
+    if (s.toggleMap) EXPECT_TRUE(overlay.TakeKey(OverlayMapKey, true) && overlay.TakeKey(OverlayMapKey, false));
+    if (s.toggleLine) EXPECT_TRUE(overlay.TakeKey(OverlayLineKey, true) && overlay.TakeKey(OverlayLineKey, false));
     GuardedPicture p(960, 720);
     draw(p);
     shownSteps += s.map || s.line;
@@ -214,6 +216,47 @@ TEST(WindowOverlay, DrawsOnlyWhatIsToggledOnAndAsksForTheStateOnlyWhenShown) {
     EXPECT_EQ(touched(p, l.line), s.line);
   }
   EXPECT_EQ(asked, shownSteps);
+  // Every other key is the program's.
+  EXPECT_FALSE(overlay.TakeKey(UsageOfKeyCode("Space"), true));
+  EXPECT_FALSE(overlay.TakeKey(UsageOfKeyCode("F12"), true));
+  EXPECT_FALSE(overlay.Shown());
+}
+
+// The page lays the parts over its picture: each is the window's drawing of
+// the same picture size, cut out at its place.
+TEST(PictureOverlay, PartsAreTheWholeDrawingCutAtTheirRectangles) {
+  DescribedFrame f;
+  PictureOverlay overlay;
+  overlay.ToggleMap();
+  overlay.ToggleLine();
+  overlay.Prepare(&DescribeFrameForOverlay, 0);
+  for (auto [w, h] : {std::pair{960, 720}, {1013, 760}, {390, 292}, {133, 100}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<uint32_t> whole(static_cast<size_t>(w) * h, 0);
+    overlay.Draw({reinterpret_cast<uint8_t*>(whole.data()), w * 4, w, h}, OverlayInkColors.data(), {});
+    OverlayPart map, line;
+    overlay.DrawParts(w, h, OverlayInkColors.data(), {}, map, line);
+    const OverlayLayout l = LayOutOverlay(w, h);
+    for (const auto& [part, rect] : {std::pair{&map, l.map}, {&line, l.line}}) {
+      ASSERT_EQ(part->where.x, rect.x);
+      ASSERT_EQ(part->where.y, rect.y);
+      ASSERT_EQ(part->where.w, rect.w);
+      ASSERT_EQ(part->where.h, rect.h);
+      ASSERT_EQ(part->pixels.size(), static_cast<size_t>(rect.w) * rect.h);
+      int differing = 0;
+      for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x)
+          differing += part->pixels[y * rect.w + x] != whole[(rect.y + y) * w + rect.x + x];
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  // A part toggled off is empty.
+  overlay.ToggleMap();
+  OverlayPart map, line;
+  overlay.DrawParts(960, 720, OverlayInkColors.data(), {}, map, line);
+  EXPECT_EQ(map.where.w * map.where.h, 0);
+  EXPECT_TRUE(map.pixels.empty());
+  EXPECT_FALSE(line.pixels.empty());
 }
 
 TEST(FrameRateMeter, MeasuresEveryHalfSecondFollowsAChangeAndForgetsOnRestart) {

@@ -24,7 +24,7 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "platform/window/overlay.h"
+#include "platform/overlay.h"
 #include "tests/support/await.h"
 #include "tests/support/child_process.h"
 #include "tests/support/maze.h"

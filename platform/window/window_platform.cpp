@@ -11,12 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/overlay.h"
 #include "platform/run_error.h"
 #include "platform/scan_codes.h"
 #include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "platform/window/frame_wait.h"
-#include "platform/window/overlay.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
 #include "platform/window/terminal.h"
@@ -131,7 +131,7 @@ class WindowPlatform final : public Platform {
   int64_t unshownSince_ = -1;  // the first of the frames in a row that could not be shown
   std::optional<FrameSchedule> schedule_;  // with a rate; anew for every window
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
-  WindowOverlay overlay_;
+  PictureOverlay overlay_;
   std::array<uint32_t, OverlayInkCount> overlayInks_{};  // in overlayInksFormat_
   uint32_t overlayInksFormat_ = SDL_PIXELFORMAT_UNKNOWN;
 };
@@ -438,13 +438,7 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
 // Tab and F3 belong to the overlay: they toggle its map and its line and
 // never reach the program, nor its recording.
 bool WindowPlatform::TakeOverlayKey(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode code = key.keysym.scancode;
-  if (code != SDL_SCANCODE_TAB && code != SDL_SCANCODE_F3) return false;
-  if (key.type == SDL_KEYDOWN && !key.repeat) {
-    if (code == SDL_SCANCODE_TAB) overlay_.ToggleMap();
-    else overlay_.ToggleLine();
-  }
-  return true;
+  return overlay_.TakeKey(key.keysym.scancode, key.type == SDL_KEYDOWN && !key.repeat);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/window/frame_rate_meter.h"
+#include "platform/frame_rate_meter.h"
 
 namespace qvn {
 

@@ -1,20 +1,23 @@
-// The overlay over the window's picture, off until asked for: a small map of
-// the grid around the player from above with the view cone, this frame's rays
-// and the doors (Tab), and a status line with the pose, the cell, the frame,
-// the rate frames are presented at and the pace asked for (F3). It is drawn
-// into the presented picture's pixels, never into video memory, so nothing
-// the program draws, dumps or records changes. No SDL here, so that it can be
-// checked without a display.
+// The overlay over the presented picture, the window's and the page's, off
+// until asked for: a small map of the grid around the player from above with
+// the view cone, this frame's rays and the doors (Tab), and a status line with
+// the pose, the cell, the frame, the rate frames are presented at and the pace
+// asked for (F3). It is drawn over the picture shown, never into video memory,
+// so nothing the program draws, dumps or records changes. Pure drawing into
+// pixels, so that every backend shares it and it can be checked without a
+// display.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/frame_rate_meter.h"
 #include "platform/frame_schedule.h"
 #include "platform/overlay_view.h"
-#include "platform/window/frame_rate_meter.h"
+#include "platform/scan_codes.h"
 
 namespace qvn {
 
@@ -74,12 +77,27 @@ void DrawOverlayMap(PixelPicture picture, const OverlayLayout& layout, const Ove
 void DrawOverlayLine(PixelPicture picture, const OverlayLayout& layout, const std::string& text,
                      const uint32_t* inks);
 
+// One part of the overlay in a picture of its own, for a backend that lays
+// the parts over its picture itself (the page, whose picture the browser
+// scales): where it goes in the picture and its pixels, `where.w` a row.
+struct OverlayPart {
+  OverlayRect where;  // empty when the part is not shown
+  std::vector<uint32_t> pixels;
+};
+
+// The keys that toggle the map and the line, as USB usages (SDL's scancodes).
+inline constexpr KeyUsage OverlayMapKey = 0x2B;   // Tab
+inline constexpr KeyUsage OverlayLineKey = 0x3C;  // F3
+
 // What is toggled on, the engine's state to show and the rate measured.
-class WindowOverlay {
+class PictureOverlay {
  public:
   void ToggleMap() { map_ = !map_; }
   void ToggleLine();
   bool Shown() const { return map_ || line_; }
+  // Whether `key` is one of the overlay's, which never reach the program nor
+  // its recording; a press that is not a repeat toggles its part.
+  bool TakeKey(KeyUsage key, bool newPress);
 
   // Once per presentation before the overlay is drawn, only while shown:
   // asks `source` (when there is one) for the engine's state and counts the
@@ -87,8 +105,14 @@ class WindowOverlay {
   void Prepare(OverlayFill source, int64_t now);
   // Over the picture just drawn.
   void Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const;
+  // What Draw would draw over a picture of `width` x `height`, as its two
+  // parts; a part toggled off (or a map with nothing to show) comes out empty.
+  void DrawParts(int width, int height, const uint32_t* inks, FramePace pace, OverlayPart& map,
+                 OverlayPart& line) const;
 
  private:
+  std::string LineText(FramePace pace) const;
+
   bool map_ = false, line_ = false;
   bool described_ = false;
   OverlayView view_;

@@ -1,4 +1,4 @@
-#include "platform/window/overlay.h"
+#include "platform/overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,24 +223,59 @@ void DrawOverlayLine(PixelPicture picture, const OverlayLayout& layout, const st
   pen.Text(layout.line.x + 2 * s, layout.line.y + 2 * s, s, text, inks[InkText]);
 }
 
-void WindowOverlay::ToggleLine() {
+void PictureOverlay::ToggleLine() {
   line_ = !line_;
   // A rate measured before the line was hidden is out of date.
   if (line_) meter_.Restart();
 }
 
-void WindowOverlay::Prepare(OverlayFill source, int64_t now) {
+void PictureOverlay::Prepare(OverlayFill source, int64_t now) {
   described_ = source != nullptr;
   if (source) source(view_);
   if (line_) meter_.Presented(now);
 }
 
-void WindowOverlay::Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const {
+bool PictureOverlay::TakeKey(KeyUsage key, bool newPress) {
+  if (key != OverlayMapKey && key != OverlayLineKey) return false;
+  if (newPress) {
+    if (key == OverlayMapKey) ToggleMap();
+    else ToggleLine();
+  }
+  return true;
+}
+
+std::string PictureOverlay::LineText(FramePace pace) const {
+  return OverlayLineText(described_ ? &view_ : nullptr, meter_.Rate(), pace);
+}
+
+void PictureOverlay::Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const {
   const OverlayLayout layout = LayOutOverlay(picture.width, picture.height);
   if (map_ && described_) DrawOverlayMap(picture, layout, view_, inks);
-  if (line_)
-    DrawOverlayLine(picture, layout, OverlayLineText(described_ ? &view_ : nullptr, meter_.Rate(), pace),
-                    inks);
+  if (line_) DrawOverlayLine(picture, layout, LineText(pace), inks);
+}
+
+void PictureOverlay::DrawParts(int width, int height, const uint32_t* inks, FramePace pace,
+                               OverlayPart& map, OverlayPart& line) const {
+  const OverlayLayout layout = LayOutOverlay(width, height);
+  // Each part is drawn as in the whole picture, the layout moved so that its
+  // rectangle starts at the part's first pixel: the drawing inside a
+  // rectangle depends only on the rectangle.
+  auto part = [&](bool shown, const OverlayRect& where, OverlayPart& out, auto draw) {
+    out.where = shown ? where : OverlayRect{};
+    out.pixels.assign(static_cast<size_t>(out.where.w) * out.where.h, 0);
+    if (out.pixels.empty()) return;
+    OverlayLayout moved = layout;
+    moved.map = {layout.map.x - where.x, layout.map.y - where.y, layout.map.w, layout.map.h};
+    moved.line = {layout.line.x - where.x, layout.line.y - where.y, layout.line.w, layout.line.h};
+    draw(PixelPicture{reinterpret_cast<uint8_t*>(out.pixels.data()), out.where.w * 4, out.where.w, out.where.h},
+         moved);
+  };
+  part(map_ && described_, layout.map, map, [&](PixelPicture p, const OverlayLayout& l) {
+    DrawOverlayMap(p, l, view_, inks);
+  });
+  part(line_, layout.line, line, [&](PixelPicture p, const OverlayLayout& l) {
+    DrawOverlayLine(p, l, LineText(pace), inks);
+  });
 }
 
 }  // namespace qvn
