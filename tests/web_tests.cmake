@@ -7,5 +7,7 @@ add_test(NAME Browser.PlaysFrameForFrameAsTheNativeProgram
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/browser/e2e.test.mjs
           --site ${CMAKE_BINARY_DIR}/site
           --qvntool ${QVN_NATIVE_BUILD}/qvntool
-          --data ${QVN_NATIVE_BUILD}/data)
+          --data ${QVN_NATIVE_BUILD}/data
+          --screenshots ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(Browser.PlaysFrameForFrameAsTheNativeProgram PROPERTIES TIMEOUT 600)
+

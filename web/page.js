@@ -1,14 +1,15 @@
 'use strict';
 // The page around the program: it sizes the screen, turns the page's key,
 // pointer and focus events into the input queue of platform/web/library.js,
-// shows the text phases, loads the user's data files and starts each play as
-// a fresh instance of the program. window.qvn lets a test drive it frame by
-// frame.
+// shows the text phases and the overlay, keeps the chosen options in the
+// address, loads the user's data files and starts each play as a fresh
+// instance of the program. window.qvn lets a test drive it frame by frame.
 //
 // Address options: ?fps=70 (default) or any rate up to 1000, ?fps=max,
 // ?fps=display (with the display's refresh), ?fps=step (frames run only as
-// far as qvn.runTo allows); ?nofloor; ?touch shows the on-screen keys on any
-// screen.
+// far as qvn.runTo allows); ?nofloor; ?fullscreen (entered at the first key
+// or tap, as browsers allow it only then); ?touch shows the on-screen keys on
+// any screen.
 
 const INPUT_KEY_DOWN = 1;
 const INPUT_KEY_REPEAT = 2;
@@ -19,6 +20,13 @@ const FRAME_RATE_STEP = -1;
 const FRAME_RATE_DISPLAY = -2;
 const TEXT_ROWS = 25;
 const TEXT_COLUMNS = 80;
+// The smallest text the page shows, in CSS pixels: below it 80 columns give
+// way to wrapped lines.
+const MIN_TEXT_PX = 12;
+const NARROW_LINE_HEIGHT = 1.25;
+const HINT_ROWS = 1.6;  // the room kept below the wrapped text for the hint
+// Presentation times kept for measuring the pace (scripts/page-pace.mjs).
+const TIMES_KEPT = 4096;
 // The PC keyboard's typematic defaults, for the on-screen keys.
 const TYPEMATIC_DELAY_MS = 500;
 const TYPEMATIC_PERIOD_MS = 1000 / 10.9;
@@ -27,11 +35,12 @@ const params = new URLSearchParams(location.search);
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
 const screenBox = $('screen');
-// The frame as the program presented it, 320 x 200, and the screen that shows it enlarged.
+// The frame as the program presented it, 320 x 200, which the browser
+// enlarges to the screen.
 const frameCanvas = $('frame');
 const context = frameCanvas.getContext('2d');
-const canvas = $('canvas');
-const display = canvas.getContext('2d');
+const overlayCanvas = $('overlay');
+const overlayContext = overlayCanvas.getContext('2d');
 const consoleBlock = $('console');
 const hint = $('hint');
 const statusLine = $('status');
@@ -45,15 +54,16 @@ function parseFrameRate(text) {
 }
 
 let frameRate = parseFrameRate(params.get('fps') ?? '70');
-const programArguments = params.has('nofloor') ? ['-nofloor'] : [];
+let flatFloor = params.has('nofloor');
 let userFiles = new Map();  // lower-case name -> {name, bytes}
 let run = null;             // the host of the play in progress
 let runs = 0;
 let inputEvents = 0;
 
-// --- The screen: 4:3 and letterboxed. Each pixel of the frame becomes a
-// whole block of device pixels, as large as fits; the browser smooths only
-// the last step to the screen's size (none where the blocks fit exactly).
+// --- The screen: 4:3 and letterboxed, its pixels enlarged sharply by the
+// browser. The frame stays 320 x 200 on its way to the screen: at the
+// display's rate, a canvas of the screen's size would cost the browser many
+// times as much to hand over where it draws without a graphics card.
 let textMetrics = null;
 function measureText() {
   const probe = document.createElement('span');
@@ -64,6 +74,9 @@ function measureText() {
   textMetrics = probe.getBoundingClientRect().width / 100;  // width of 80 columns per px of font
   probe.remove();
 }
+
+// The picture in the display's pixels, which the overlay is drawn in.
+const picture = {width: 1, height: 1};
 
 function layout() {
   const scale = window.devicePixelRatio || 1;
@@ -77,22 +90,91 @@ function layout() {
     w = width;
     h = Math.max(1, Math.floor(width * 3 / 4));
   }
-  canvas.width = 320 * Math.max(1, Math.floor(w / 320));
-  canvas.height = 200 * Math.max(1, Math.floor(h / 200));
-  canvas.classList.toggle('whole', canvas.width === w && canvas.height === h);
-  screenBox.style.width = `${w / scale}px`;
-  screenBox.style.height = `${h / scale}px`;
-  enlarge();
+  picture.width = w;
+  picture.height = h;
+  if (overlayCanvas.width !== w || overlayCanvas.height !== h) {
+    // Resizing clears it: the overlay is drawn anew at the new size.
+    overlayCanvas.width = w;
+    overlayCanvas.height = h;
+    overlayDrawn = [];
+    pendingOverlay = true;
+  }
   if (!textMetrics) measureText();
-  consoleBlock.style.fontSize = `${w / scale / textMetrics}px`;
-  consoleBlock.style.lineHeight = `${h / scale / TEXT_ROWS}px`;
-}
-
-function enlarge() {
-  display.imageSmoothingEnabled = false;
-  display.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+  // The text block of 80 columns and 25 rows fills the screen; where that
+  // makes its letters too small, it fills the stage instead and wraps.
+  const fitted = Math.min(w / scale / textMetrics, h / scale / TEXT_ROWS);
+  const narrow = fitted < MIN_TEXT_PX && screenBox.classList.contains('text');
+  screenBox.classList.toggle('narrow', narrow);
+  if (narrow) {
+    screenBox.style.width = `${stage.clientWidth}px`;
+    screenBox.style.height = `${stage.clientHeight}px`;
+    // As large as 80 columns and 25 rows allow, and no smaller than readable;
+    // the rows closer together where the height is short.
+    const rows = stage.clientHeight / (TEXT_ROWS + HINT_ROWS);
+    const size = Math.max(MIN_TEXT_PX, Math.min(stage.clientWidth / textMetrics, rows / NARROW_LINE_HEIGHT));
+    consoleBlock.style.fontSize = `${size}px`;
+    consoleBlock.style.lineHeight = `${Math.min(NARROW_LINE_HEIGHT * size, Math.max(size, rows))}px`;
+    consoleBlock.scrollTop = consoleBlock.scrollHeight;
+  } else {
+    screenBox.style.width = `${w / scale}px`;
+    screenBox.style.height = `${h / scale}px`;
+    consoleBlock.style.fontSize = `${w / scale / textMetrics}px`;
+    consoleBlock.style.lineHeight = `${h / scale / TEXT_ROWS}px`;
+  }
+  draw();
 }
 new ResizeObserver(layout).observe(stage);
+
+// --- Presenting. The program hands over each frame as it presents it, and
+// its pixels stay put until it presents the next; the page draws the latest
+// at most once a display refresh, as a frame due between two refreshes could
+// not be seen before the second anyway, and draws a frame only when it
+// differs from the one on the screen.
+let shown = {pixels: null, map: null, line: null};  // what the program presented last
+let pendingFrame = false;    // presented and not drawn yet
+let pendingOverlay = false;
+let refreshPending = false;
+let overlayDrawn = [];       // the rectangles of the overlay canvas drawn on
+
+function present() {
+  if (refreshPending) return;
+  draw();
+  // The next refresh draws what is presented meanwhile.
+  refreshPending = true;
+  requestAnimationFrame(() => {
+    refreshPending = false;
+    if (pendingFrame || pendingOverlay) present();
+  });
+}
+
+// Draws what is presented and not drawn yet, at once: also before anything
+// reads the frame canvas.
+function draw() {
+  if (pendingFrame && shown.pixels) context.putImageData(new ImageData(shown.pixels, 320, 200), 0, 0);
+  pendingFrame = false;
+  if (pendingOverlay) drawOverlay();
+  pendingOverlay = false;
+}
+
+function drawOverlay() {
+  const parts = [shown.map, shown.line].filter(Boolean);
+  // Parts that moved or went leave nothing behind; each covers its rectangle whole.
+  const same = (a, b) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+  for (const r of overlayDrawn)
+    if (!parts.some((p) => same(p, r))) overlayContext.clearRect(r.x, r.y, r.width, r.height);
+  for (const p of parts) overlayContext.putImageData(new ImageData(p.pixels, p.width, p.height), p.x, p.y);
+  overlayDrawn = parts.map(({x, y, width, height}) => ({x, y, width, height}));
+  // An empty overlay is no layer for the browser to put together with the picture.
+  overlayCanvas.classList.toggle('off', parts.length === 0);
+}
+
+function clearScreen() {
+  shown = {pixels: null, map: null, line: null};
+  pendingFrame = false;
+  pendingOverlay = true;
+  context.clearRect(0, 0, 320, 200);
+  draw();
+}
 
 // --- The text screen: the last 25 lines of what was written since it was cleared.
 class TextScreen {
@@ -109,7 +191,6 @@ class TextScreen {
 
 function makeHost() {
   const screen = new TextScreen();
-  const image = context.createImageData(320, 200);
   const host = {
     // Read by platform/web/library.js.
     events: [],
@@ -117,23 +198,26 @@ function makeHost() {
     stepLimit: 1,
     frameRate,
     ended: false,
+    get pictureWidth() { return picture.width; },
+    get pictureHeight() { return picture.height; },
     // For the page and the tests.
     mode: 3,
     presented: 0,
     lastShownAt: 0,  // the page's clock when the latest frame went up
+    shownAt: new Float64Array(TIMES_KEPT),  // the latest presentations' times, round
     transcript: '',
     exitCode: null,
     error: '',
+    overlay: null,  // the overlay's new parts for the frame about to be shown
 
     setMode(mode) {
       host.mode = mode;
       screen.clear();
       showText();
+      if (host !== run) return;
       screenBox.className = mode === 0x13 ? 'graphics' : 'text';
-      if (mode === 0x13) {
-        context.clearRect(0, 0, 320, 200);
-        enlarge();
-      }
+      if (mode === 0x13) clearScreen();
+      layout();
     },
     consoleClear() { screen.clear(); showText(); },
     consoleWrite(text) { host.transcript += text; screen.write(text); showText(); },
@@ -143,16 +227,31 @@ function makeHost() {
       screen.write(text + '\n');
       showText();
     },
-    showFrame(pixels, frame) {
-      image.data.set(pixels);
-      context.putImageData(image, 0, 0);
-      enlarge();
+    showFrame(pixels, frame, changed) {
       host.presented = frame;
       host.lastShownAt = performance.now();
+      host.shownAt[frame % TIMES_KEPT] = host.lastShownAt;
+      if (host !== run) return;
+      if (changed) {
+        shown.pixels = pixels;
+        pendingFrame = true;
+      }
+      if (host.overlay) {
+        shown.map = host.overlay.map;
+        shown.line = host.overlay.line;
+        host.overlay = null;
+        pendingOverlay = true;
+      }
+      if (pendingFrame || pendingOverlay) present();
     },
+    // Before showFrame, for the same frame, while the overlay is shown and once after.
+    showOverlay(map, line) { host.overlay = {map, line}; },
   };
   function showText() {
-    if (host === run) consoleBlock.textContent = screen.text();
+    if (host !== run) return;
+    consoleBlock.textContent = screen.text();
+    // Wrapped, the text may not fit: its end, where the program waits, stays in view.
+    if (screenBox.classList.contains('narrow')) consoleBlock.scrollTop = consoleBlock.scrollHeight;
   }
   // Set by the library while a key wait is on, which the text alone does not always show.
   let waiting = false;
@@ -216,7 +315,8 @@ addEventListener('blur', () => queue({kind: INPUT_RELEASE_ALL}));
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) queue({kind: INPUT_RELEASE_ALL});
 });
-screenBox.addEventListener('pointerdown', () => queue({kind: INPUT_TAP}));
+// A tap, not a touch: on a phone the wrapped text may be scrolled by touch.
+screenBox.addEventListener('click', () => queue({kind: INPUT_TAP}));
 
 const touchScreen = matchMedia('(pointer: coarse)').matches;
 if (touchScreen || params.has('touch')) document.body.classList.add('touch');
@@ -250,6 +350,7 @@ for (const button of document.querySelectorAll('#touch button')) {
 // --- Saving the frame as shown: the canvas holds it through the palette.
 function saveFrame() {
   const frame = run ? run.presented : 0;
+  draw();
   frameCanvas.toBlob((blob) => {
     if (!blob) return;
     const link = document.createElement('a');
@@ -303,7 +404,16 @@ function writeUserFiles(FS) {
   }
 }
 
-// --- Plays.
+// --- The options: the pace, the flat floor and full screen, each kept in
+// the address, so that a reload or a shared link keeps them.
+function keepInAddress(name, value) {
+  const url = new URL(location.href);
+  if (value === null) url.searchParams.delete(name);
+  else url.searchParams.set(name, value);
+  // A bare flag reads better as ?nofloor than as ?nofloor=.
+  history.replaceState(history.state, '', url.href.replace(/=(?=&|$)/g, ''));
+}
+
 const fpsSelect = $('fps');
 const RATE_NAMES = {0: 'max', [FRAME_RATE_STEP]: 'step', [FRAME_RATE_DISPLAY]: 'display'};
 const rateName = RATE_NAMES[frameRate] ?? String(frameRate);
@@ -314,9 +424,53 @@ fpsSelect.disabled = frameRate === FRAME_RATE_STEP;
 fpsSelect.addEventListener('change', () => {
   frameRate = parseFrameRate(fpsSelect.value);
   if (run) run.frameRate = frameRate;
+  keepInAddress('fps', fpsSelect.value === '70' ? null : fpsSelect.value);
   fpsSelect.blur();
 });
 
+// The flat floor is the program's -nofloor, read once at its start: a change
+// starts it again.
+const floorBox = $('nofloor');
+floorBox.checked = flatFloor;
+floorBox.addEventListener('change', () => {
+  flatFloor = floorBox.checked;
+  keepInAddress('nofloor', flatFloor ? '' : null);
+  floorBox.blur();
+  start();
+});
+
+// Full screen shows the whole page, the touch keys with it. While it lasts,
+// Esc is the program's (held down, it leaves full screen) where the browser
+// lets a page keep it.
+const fullscreenButton = $('fullscreen');
+let fullscreenAsked = params.has('fullscreen');
+function enterFullscreen() {
+  fullscreenAsked = false;
+  if (document.fullscreenElement || !document.documentElement.requestFullscreen) return;
+  document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(
+      () => navigator.keyboard?.lock?.(['Escape']).catch(() => {}),
+      () => {});
+}
+fullscreenButton.hidden = !document.documentElement.requestFullscreen;
+fullscreenButton.addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else enterFullscreen();
+  fullscreenButton.blur();
+});
+document.addEventListener('fullscreenchange', () => {
+  const on = !!document.fullscreenElement;
+  fullscreenButton.textContent = on ? 'Leave full screen' : 'Full screen';
+  keepInAddress('fullscreen', on ? '' : null);
+});
+// ?fullscreen from the address: browsers allow it only in answer to the
+// visitor, so at the first key or tap.
+for (const type of ['keydown', 'click']) {
+  addEventListener(type, (event) => {
+    if (fullscreenAsked && event.code !== 'Escape' && event.target !== fullscreenButton) enterFullscreen();
+  }, true);
+}
+
+// --- Plays.
 function describeData() {
   const names = [...userFiles.values()].map((f) => f.name);
   $('defaults').hidden = names.length === 0;
@@ -342,13 +496,13 @@ function start() {
   $('again').hidden = true;
   screenBox.className = 'text';
   consoleBlock.textContent = '';
-  context.clearRect(0, 0, 320, 200);
-  enlarge();
+  layout();
+  clearScreen();
   statusLine.textContent = `Playing ${describeData()}.`;
   // createQvn makes this object the instance's Module; FS is exported onto it.
   const module = {
     qvnHost: host,
-    arguments: programArguments,
+    arguments: flatFloor ? ['-nofloor'] : [],
     onRuntimeInitialized: () => writeUserFiles(module.FS),
     onExit: (code) => finished(host, code),
     print: (text) => console.log(text),
@@ -369,9 +523,34 @@ function state(host) {
   return {
     presented: host.presented, paused: host.paused, waitingForKey: host.waitingForKey,
     mode: host.mode, exitCode: host.exitCode, inputEvents, runs,
-    lastShownAt: host.lastShownAt,
+    lastShownAt: host.lastShownAt, frameRate: host.frameRate,
     status: statusLine.textContent,
   };
+}
+
+// The overlay as drawn over the picture: its parts' rectangles, in the
+// display's pixels, with how many of their pixels are opaque and a sum of
+// their bytes to tell two drawings apart.
+function overlayState() {
+  draw();
+  if (overlayCanvas.classList.contains('off')) return [];
+  return overlayDrawn.map((r) => {
+    const bytes = overlayContext.getImageData(r.x, r.y, r.width, r.height).data;
+    let opaque = 0, sum = 0;
+    for (let i = 0; i < bytes.length; i += 4) {
+      opaque += bytes[i + 3] === 255;
+      sum = (sum * 31 + bytes[i] + 7 * bytes[i + 1] + 13 * bytes[i + 2]) % 1000000007;
+    }
+    return {...r, opaque, sum};
+  });
+}
+
+// The times of the latest presentations (up to TIMES_KEPT), oldest first.
+function presentationTimes(host) {
+  const first = Math.max(1, host.presented - TIMES_KEPT + 1);
+  const times = [];
+  for (let frame = first; frame <= host.presented; ++frame) times.push(host.shownAt[frame % TIMES_KEPT]);
+  return times;
 }
 
 window.qvn = {
@@ -385,6 +564,8 @@ window.qvn = {
   get transcript() { return run.transcript; },
   get error() { return run.error; },
   state: () => state(run),
+  presentationTimes: () => presentationTimes(run),
+  overlay: overlayState,
   screenText: () => consoleBlock.textContent,
   // In ?fps=step: lets the program run until it has presented frame `frame`;
   // resolves with the state once it is held there, waits for a key or has ended.
@@ -398,6 +579,7 @@ window.qvn = {
   },
   // The frame as presented, RGBA bytes in base64: fast to hand to a test.
   frame() {
+    draw();
     const bytes = context.getImageData(0, 0, 320, 200).data;
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000)

@@ -8,8 +8,8 @@ mergeInto(LibraryManager.library, {
   $QvnWeb: {
     channel: null,
     turns: [],
-    // One turn of the event loop for the browser: a message, because timers
-    // are held back to 4 ms once they nest and to a second in a hidden page.
+    // One turn of the event loop for the browser: a message, which unlike a
+    // timer is neither held back once nested nor to a second in a hidden page.
     turn: function(f) {
       if (!QvnWeb.channel) {
         QvnWeb.channel = new MessageChannel();
@@ -17,6 +17,22 @@ mergeInto(LibraryManager.library, {
       }
       QvnWeb.turns.push(f);
       QvnWeb.channel.port2.postMessage(0);
+    },
+    // Calls `f` once the page's clock has reached `deadline`, from a timer of
+    // whole milliseconds rounded up, set again for the rest should it fire
+    // early. A timer set from inside a timer (`nested`) is held back to 4 ms
+    // once timers nest a few deep, so a shorter one is set from a turn of its
+    // own.
+    at: function(deadline, f, nested) {
+      var left = deadline - performance.now();
+      if (left <= 0) return f();
+      if (nested && left < 4) return QvnWeb.turn(function() { QvnWeb.at(deadline, f, false); });
+      setTimeout(function() { QvnWeb.at(deadline, f, true); }, Math.ceil(left));
+    },
+    // Pixels of the program's memory as the page draws them, valid until the
+    // program runs again.
+    pixels: function(ptr, width, height) {
+      return new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4);
     },
     // exit() ends the program by throwing, out of whichever event resumed it.
     resumer: function(wakeUp) {
@@ -47,8 +63,21 @@ mergeInto(LibraryManager.library, {
   qvn_web_report_error: function(ptr, length) {
     Module.qvnHost.reportError(QvnWeb.text(ptr, length));
   },
-  qvn_web_show: function(ptr, frame) {
-    Module.qvnHost.showFrame(HEAPU8.subarray(ptr, ptr + 320 * 200 * 4), frame);
+  qvn_web_show__deps: ['$QvnWeb'],
+  qvn_web_show: function(ptr, frame, changed) {
+    Module.qvnHost.showFrame(QvnWeb.pixels(ptr, 320, 200), frame, !!changed);
+  },
+  qvn_web_show_overlay__deps: ['$QvnWeb'],
+  qvn_web_show_overlay: function(map, mapX, mapY, mapWidth, mapHeight, line, lineX, lineY, lineWidth, lineHeight) {
+    function part(ptr, x, y, width, height) {
+      return width > 0 && height > 0 ? {x: x, y: y, width: width, height: height, pixels: QvnWeb.pixels(ptr, width, height)} : null;
+    }
+    Module.qvnHost.showOverlay(part(map, mapX, mapY, mapWidth, mapHeight),
+                               part(line, lineX, lineY, lineWidth, lineHeight));
+  },
+  qvn_web_picture_size: function(width, height) {
+    HEAP32[width >> 2] = Module.qvnHost.pictureWidth;
+    HEAP32[height >> 2] = Module.qvnHost.pictureHeight;
   },
   qvn_web_frame_rate: function() { return Module.qvnHost.frameRate; },
   qvn_web_now: function() { return performance.now(); },
@@ -57,14 +86,11 @@ mergeInto(LibraryManager.library, {
   qvn_web_sleep_until: function(deadline) {
     return Asyncify.handleSleep(function(wakeUp) {
       var resume = QvnWeb.resumer(wakeUp);
-      // A timer for the long part, turns for the last millisecond or two.
-      function wait() {
-        var left = deadline - performance.now();
-        if (left <= 0) resume();
-        else if (left > 3) setTimeout(wait, left - 2);
-        else QvnWeb.turn(wait);
-      }
-      QvnWeb.turn(wait);
+      // Straight on after the browser's turn, or at the deadline from a
+      // timer: the program goes on inside that timer's task, so the timer it
+      // sets next counts as nested.
+      if (deadline <= performance.now()) QvnWeb.turn(resume);
+      else QvnWeb.at(deadline, resume, true);
     });
   },
 

@@ -13,8 +13,18 @@ void qvn_web_set_mode(int mode);
 void qvn_web_console_clear();
 void qvn_web_console_write(const char* text, size_t length);
 void qvn_web_report_error(const char* text, size_t length);
-// 320 x 200 RGBA pixels onto the canvas; `frame` is the presentation's number.
-void qvn_web_show(const uint8_t* rgba, uint32_t frame);
+// 320 x 200 RGBA pixels onto the canvas; `frame` is the presentation's
+// number. Unless `changed`, they are those of the frame shown last, which the
+// page need not draw again. The page may draw them as late as the display's
+// next refresh: they stay as they are until the next presentation.
+void qvn_web_show(const uint8_t* rgba, uint32_t frame, int changed);
+// The overlay's map and line over the picture as shown, each a rectangle of
+// RGBA pixels at its place in the picture; an empty one (no width) is not
+// shown. Kept as they are until the next call.
+void qvn_web_show_overlay(const uint32_t* map, int mapX, int mapY, int mapWidth, int mapHeight,
+                          const uint32_t* line, int lineX, int lineY, int lineWidth, int lineHeight);
+// The size of the picture on the page, in the display's pixels.
+void qvn_web_picture_size(int* width, int* height);
 
 // Frames a second the page asks for: 0 as fast as the browser lets it,
 // FrameRateDisplay with the display's refresh, FrameRateStep for one batch

@@ -1,15 +1,19 @@
 // Mode 13h is the page's canvas, shown through the colour registers; text
 // mode is a block of 80 columns. Key events of the page become the set-1
-// bytes a PC keyboard would send, through the table the window uses too.
+// bytes a PC keyboard would send, through the table the window uses too;
+// Tab and F3 toggle the overlay, which the page lays over its picture.
 // The program's loop keeps blocking as it always did: each presentation
 // suspends it until its deadline and gives the browser its turn.
+#include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/frame_schedule.h"
+#include "platform/overlay.h"
 #include "platform/scan_codes.h"
 #include "platform/web.h"
 #include "platform/web/page_host.h"
@@ -24,6 +28,17 @@ int64_t PageClockNanoseconds() {
   return static_cast<int64_t>(qvn_web_now() * NanosecondsPerMillisecond);
 }
 
+// The overlay's inks as the page's pixels lie in memory: red, green, blue and
+// alpha bytes, which a little-endian word holds the other way round.
+std::array<uint32_t, OverlayInkCount> PageInks() {
+  std::array<uint32_t, OverlayInkCount> inks;
+  for (int i = 0; i < OverlayInkCount; ++i) {
+    const uint32_t c = OverlayInkColors[i];
+    inks[i] = (c & 0xFF00FF00) | (c >> 16 & 0xFF) | (c & 0xFF) << 16;
+  }
+  return inks;
+}
+
 class WebPlatform final : public Platform {
  public:
   WebPlatform() : rgba_(ScreenWidth * ScreenHeight * 4) {}
@@ -31,6 +46,7 @@ class WebPlatform final : public Platform {
   void SetVideoMode(uint8_t mode) override {
     // The page shows the canvas in mode 13h and the text block otherwise.
     qvn_web_set_mode(mode);
+    shownScreen_.clear();  // the page starts the mode with a blank screen
     Platform::SetVideoMode(mode);
   }
 
@@ -62,10 +78,21 @@ class WebPlatform final : public Platform {
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
+  // Hands the page the overlay as it stands for the frame about to be shown.
+  void ShowOverlay();
 
   std::vector<uint8_t> rgba_;
+  // Video memory and the colour registers as the page shows them, to tell
+  // an unchanged frame, which the page need not draw again; empty until the
+  // mode's first frame.
+  std::vector<uint8_t> shownScreen_;
+  uint32_t shownDacWrites_ = 0;
   std::optional<FrameSchedule> schedule_;  // with a rate; anew when the pace changes
   std::bitset<256> held_;  // by USB usage: pressed, release not yet delivered
+  PictureOverlay overlay_;
+  const std::array<uint32_t, OverlayInkCount> overlayInks_ = PageInks();
+  OverlayPart overlayMap_, overlayLine_;
+  bool overlayOnPage_ = false;  // the page shows a part of it
 };
 
 void WebPlatform::WaitForDeadline() {
@@ -96,24 +123,49 @@ void WebPlatform::WaitForDeadline() {
 void WebPlatform::Show() {
   WaitForDeadline();
 
-  // The colour registers as they stand now: a write shows at the next presentation.
-  uint8_t colors[256][3];
-  for (int i = 0; i < 256; ++i) {
-    const DacColor c = Dac(static_cast<uint8_t>(i));
-    colors[i][0] = WidenDacLevel(c.red);
-    colors[i][1] = WidenDacLevel(c.green);
-    colors[i][2] = WidenDacLevel(c.blue);
-  }
   const uint8_t* source = VideoMemory();
-  uint8_t* out = rgba_.data();
-  for (int i = 0; i < VideoMemorySize; ++i, out += 4) {
-    const uint8_t* c = colors[source[i]];
-    out[0] = c[0];
-    out[1] = c[1];
-    out[2] = c[2];
-    out[3] = 0xFF;
+  const bool changed = shownScreen_.empty() || DacWrites() != shownDacWrites_ ||
+                       std::memcmp(shownScreen_.data(), source, VideoMemorySize) != 0;
+  if (changed) {
+    shownScreen_.assign(source, source + VideoMemorySize);
+    shownDacWrites_ = DacWrites();
+    // The colour registers as they stand now: a write shows at the next presentation.
+    uint8_t colors[256][3];
+    for (int i = 0; i < 256; ++i) {
+      const DacColor c = Dac(static_cast<uint8_t>(i));
+      colors[i][0] = WidenDacLevel(c.red);
+      colors[i][1] = WidenDacLevel(c.green);
+      colors[i][2] = WidenDacLevel(c.blue);
+    }
+    uint8_t* out = rgba_.data();
+    for (int i = 0; i < VideoMemorySize; ++i, out += 4) {
+      const uint8_t* c = colors[source[i]];
+      out[0] = c[0];
+      out[1] = c[1];
+      out[2] = c[2];
+      out[3] = 0xFF;
+    }
   }
-  qvn_web_show(rgba_.data(), PresentedFrames());
+  ShowOverlay();
+  qvn_web_show(rgba_.data(), PresentedFrames(), changed);
+}
+
+void WebPlatform::ShowOverlay() {
+  if (!overlay_.Shown() && !overlayOnPage_) return;
+  if (overlay_.Shown()) {
+    // The engine's state as it is while this frame is presented.
+    overlay_.Prepare(OverlaySource(), PageClockNanoseconds());
+    int width = 0, height = 0;
+    qvn_web_picture_size(&width, &height);
+    overlay_.DrawParts(width, height, overlayInks_.data(), Pace(), overlayMap_, overlayLine_);
+  } else {
+    overlayMap_ = overlayLine_ = OverlayPart{};
+  }
+  const OverlayRect& m = overlayMap_.where;
+  const OverlayRect& l = overlayLine_.where;
+  qvn_web_show_overlay(overlayMap_.pixels.data(), m.x, m.y, m.w, m.h, overlayLine_.pixels.data(), l.x, l.y,
+                       l.w, l.h);
+  overlayOnPage_ = overlay_.Shown();
 }
 
 void WebPlatform::PumpEvents() {
@@ -152,6 +204,8 @@ bool WebPlatform::DeliverInput() {
     if (kind == InputKeyDown) pressed = true;
     const KeyUsage key = UsageOfKeyCode(code);
     if (key == 0 || key >= held_.size()) continue;
+    // Over the picture Tab and F3 are the overlay's; in text mode they are keys like any other.
+    if (VideoMode() == VideoModeGraphics && overlay_.TakeKey(key, kind == InputKeyDown)) continue;
     if (kind == InputKeyUp) {
       if (!held_[key]) continue;
       held_[key] = false;

@@ -6,11 +6,13 @@
 
 #include "platform/web.h"
 #include "shell/driver.h"
+#include "shell/overlay_source.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<qvn::Platform> platform = qvn::MakeWebPlatform();
   platform->SetArguments(std::vector<std::string>(argv + 1, argv + argc));
   platform->SetDataDirectory("/data");
+  platform->SetOverlaySource(&qvn::DescribeFrameForOverlay);
   qvn::InstallPlatform(platform.get());
   const int code = qvn::RunProgram();
   qvn::InstallPlatform(nullptr);

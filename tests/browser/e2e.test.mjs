@@ -2,9 +2,11 @@
 // scripts played with real key presses, frame by frame, every presented
 // frame read back from the page and compared byte for byte with the native
 // program's frames drawn through its colour registers; the console text of
-// the text phases; the exit code; a focus loss that releases held keys.
+// the text phases; the exit code; a focus loss that releases held keys; the
+// overlay over the picture; the options kept in the address; a phone's
+// screen.
 //
-//   node e2e.test.mjs --site DIR --qvntool PATH --data DIR
+//   node e2e.test.mjs --site DIR --qvntool PATH --data DIR [--screenshots DIR]
 //
 // The page runs with ?fps=step: it presents one frame after another only as
 // far as qvn.runTo lets it, so keys go in after exactly the frame the script
@@ -12,29 +14,24 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, dirname, join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
 import {startServer} from '../../web/serve.mjs';
+import {launchChromium} from './chromium.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
-  options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
+  options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'},
+    screenshots: {type: 'string'}},
 });
 for (const name of ['site', 'qvntool', 'data']) {
   if (!options[name]) throw new Error(`--${name} is required`);
   options[name] = resolve(options[name]);
-}
-
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  throw new Error(`playwright-core is missing: run scripts/setup (npm ci in ${here})`);
 }
 
 const FRAME_BYTES = 320 * 200 * 4;
@@ -112,29 +109,12 @@ function describeDifference(frame, actual, expected) {
 }
 
 // --- The browser.
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
-}
-
 let browser;
 let server;
 let site;
 before(async () => {
   ({server, url: site} = await startServer(options.site));
-  // Chromium's sandbox refuses to start as root.
-  const root = process.getuid?.() === 0;
-  browser = await chromium.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    args: root ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -142,12 +122,12 @@ after(async () => {
   rmSync(work, {recursive: true, force: true});
 });
 
-async function openPage(query = '?fps=step') {
-  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+async function openPage(query = '?fps=step', contextOptions = {}, at = site) {
+  const context = await browser.newContext({viewport: {width: 1024, height: 800}, ...contextOptions});
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(`${site}${query}`);
+  await page.goto(`${at}${query}`);
   await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
   return {context, page, problems};
 }
@@ -432,3 +412,154 @@ test('a data file that ends early stops the program as natively, with its error 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// --- The overlay. Tab shows the map of this frame's rays, F3 the status
+// line, both over the picture on a canvas of their own: the frames compared
+// stay the native program's, which never heard of either key.
+test('Tab and F3 lay the overlay over the picture and leave every compared frame as it was', async () => {
+  const {context, page, problems} = await openPage();
+  const shown = {};
+  const run = await play(page, readScript('walk'), natives.walk, async (frame) => {
+    if (frame === 10) await press(page, [{key: 'Tab', down: true}, {key: 'Tab', down: false}]);
+    if (frame === 12) await press(page, [{key: 'F3', down: true}, {key: 'F3', down: false}]);
+    if (frame === 30 || frame === 40) shown[frame] = await page.evaluate(() => qvn.overlay());
+    if (frame === 60) {
+      await press(page, [{key: 'Tab', down: true}, {key: 'Tab', down: false},
+        {key: 'F3', down: true}, {key: 'F3', down: false}]);
+    }
+    if (frame === 62) shown[frame] = await page.evaluate(() => qvn.overlay());
+  });
+  // The map in the top right corner, the line along the bottom, both drawn whole.
+  const [map, line] = shown[30];
+  assert.equal(shown[30].length, 2);
+  assert.ok(map.y < line.y && map.x > 0 && line.x === 0, JSON.stringify(shown[30]));
+  for (const part of shown[30]) assert.equal(part.opaque, part.width * part.height);
+  // Drawn anew for each frame: the player walked on, and the frame count went up.
+  assert.notEqual(shown[40][0].sum, map.sum);
+  assert.notEqual(shown[40][1].sum, line.sum);
+  assert.deepEqual(shown[62], [], 'toggled off, nothing is left over the picture');
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+// --- The options on the page, each kept in the address.
+test('the flat floor, the pace and full screen are the page\'s controls, and the address keeps them', async () => {
+  const {context, page, problems} = await openPage();
+  // The flat floor starts the program again with -nofloor, frame for frame as natively.
+  await page.click('#nofloor');
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  assert.match(page.url(), /[?&]nofloor(&|$)/);
+  assert.equal((await play(page, readScript('walk'), natives.nofloor)).exitCode, 0);
+  await page.reload();
+  await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
+  assert.ok(await page.isChecked('#nofloor'), 'a reload keeps the flat floor');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => qvn.runTo(1));
+  assert.ok((await readFrame(page)).equals(natives.nofloor.frames[0]));
+  await context.close();
+
+  // The pace changes during play, and the address follows.
+  const paced = await openPage('?nofloor');
+  await paced.page.keyboard.press('Enter');
+  await paced.page.waitForFunction(() => qvn.presented > 2);
+  for (const [choice, rate] of [['35', 35], ['display', -2], ['max', 0], ['70', 70]]) {
+    await paced.page.selectOption('#fps', choice);
+    assert.equal((await paced.page.evaluate(() => qvn.state())).frameRate, rate);
+    const query = new URL(paced.page.url()).searchParams;
+    assert.equal(query.get('fps'), choice === '70' ? null : choice, 'the default needs no word');
+    assert.ok(query.has('nofloor'), 'the other options stay');
+  }
+  await paced.page.selectOption('#fps', 'display');
+  await paced.page.reload();
+  await paced.page.waitForFunction(() => window.qvn && qvn.waitingForKey);
+  assert.equal(await paced.page.inputValue('#fps'), 'display');
+  assert.equal((await paced.page.evaluate(() => qvn.state())).frameRate, -2);
+
+  // Full screen, on and off by the button; the address says which.
+  await paced.page.click('#fullscreen');
+  await paced.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  assert.ok(new URL(paced.page.url()).searchParams.has('fullscreen'));
+  await paced.page.click('#fullscreen');
+  await paced.page.waitForFunction(() => !document.fullscreenElement);
+  assert.ok(!new URL(paced.page.url()).searchParams.has('fullscreen'));
+  // From the address, at the first key, which browsers require.
+  await paced.page.goto(`${site}?fps=step&fullscreen`);
+  await paced.page.waitForFunction(() => window.qvn && qvn.waitingForKey && !document.fullscreenElement);
+  await paced.page.keyboard.press('Enter');
+  await paced.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  assert.deepEqual([...problems, ...paced.problems], []);
+  await paced.context.close();
+});
+
+// --- A phone: 390 x 844 CSS pixels, upright and on its side.
+function overlaps(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+for (const [name, viewport] of [['upright', {width: 390, height: 844}], ['on its side', {width: 844, height: 390}]]) {
+  test(`a phone ${name}: text of 12 CSS px or more, the picture as large as fits, touch keys that work`, async () => {
+    const {context, page, problems} = await openPage('?fps=step',
+        {viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const screenshot = async (phase) => {
+      if (!options.screenshots) return;
+      mkdirSync(options.screenshots, {recursive: true});
+      await page.screenshot({path: join(options.screenshots, `phone-${viewport.width}x${viewport.height}-${phase}.png`)});
+    };
+    // Every piece of text the page shows, its size, and whether it lies in view.
+    const texts = () => page.evaluate(() => [...document.querySelectorAll('body *')].filter((e) =>
+      [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()) &&
+      e.getClientRects().length && getComputedStyle(e).visibility === 'visible').map((e) => ({
+      text: e.textContent.trim().slice(0, 30), size: parseFloat(getComputedStyle(e).fontSize),
+    })));
+    const smallest = (list) => list.reduce((a, b) => (a.size <= b.size ? a : b));
+
+    // The introduction as the program writes it, readable, its last line in view.
+    assert.ok(await page.evaluate(() => document.body.classList.contains('touch')), 'a touch screen shows its keys');
+    assert.match(await page.evaluate(() => qvn.screenText()), /Have fun ! \n.*Press a key\.\.\.\n?$/);
+    let small = smallest(await texts());
+    assert.ok(small.size >= 12, `"${small.text}" is ${small.size} px`);
+    const consoleBox = await page.evaluate(() => {
+      const c = document.getElementById('console');
+      return {scrolledToEnd: c.scrollTop + c.clientHeight >= c.scrollHeight - 1,
+        box: c.getBoundingClientRect().toJSON()};
+    });
+    assert.ok(consoleBox.scrolledToEnd && consoleBox.box.y >= 0 && consoleBox.box.bottom <= viewport.height);
+    await screenshot('introduction');
+
+    // A tap on the screen answers "Press a key...".
+    await page.tap('#screen');
+    await page.waitForFunction(() => qvn.mode === 0x13 || qvn.waitingForKey === false);
+    await page.evaluate(() => qvn.runTo(3));
+    const places = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      return {picture: box(document.getElementById('frame')), stage: box(document.getElementById('stage')),
+        keys: [...document.querySelectorAll('#touch button')].map((b) => ({code: b.dataset.code, ...box(b)}))};
+    });
+    const {picture, stage, keys} = places;
+    // 4:3, as large as the stage allows: its whole width upright, its whole height on the side.
+    assert.ok(Math.abs(picture.width * 3 - picture.height * 4) <= 4, JSON.stringify(picture));
+    if (viewport.width < viewport.height) assert.equal(Math.round(picture.width), viewport.width);
+    else assert.equal(Math.round(picture.height), Math.round(stage.height));
+    // Keys a thumb can hit: large enough, in view, clear of each other and of the picture.
+    assert.equal(keys.length, 7);
+    for (const key of keys) {
+      assert.ok(key.width >= 44 && key.height >= 44, `${key.code}: ${key.width} x ${key.height}`);
+      assert.ok(key.x >= 0 && key.y >= 0 && key.right <= viewport.width && key.bottom <= viewport.height, key.code);
+      assert.ok(!overlaps(key, picture), `${key.code} covers the picture`);
+      for (const other of keys) if (other !== key) assert.ok(!overlaps(key, other), `${key.code} and ${other.code}`);
+    }
+    small = smallest(await texts());
+    assert.ok(small.size >= 12, `in play, "${small.text}" is ${small.size} px`);
+
+    // A tap on a key is its press and release.
+    const before = await page.evaluate(() => qvn.inputEvents);
+    const up = keys.find((k) => k.code === 'ArrowUp');
+    await page.touchscreen.tap(up.x + up.width / 2, up.y + up.height / 2);
+    await page.waitForFunction((n) => qvn.inputEvents >= n + 2, before);
+    await page.evaluate(() => qvn.runTo(5));
+    await screenshot('play');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
