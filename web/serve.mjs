@@ -14,6 +14,8 @@ const TYPES = {
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
 };
 
 export function startServer(root, port = 0, host = '127.0.0.1') {

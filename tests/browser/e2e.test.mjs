@@ -4,7 +4,8 @@
 // program's frames drawn through its colour registers; the console text of
 // the text phases; the exit code; a focus loss that releases held keys; the
 // overlay over the picture; the options kept in the address; a phone's
-// screen.
+// screen; play offline from the service worker's cache, and a new build that
+// replaces it.
 //
 //   node e2e.test.mjs --site DIR --qvntool PATH --data DIR [--screenshots DIR]
 //
@@ -14,13 +15,15 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {createHash} from 'node:crypto';
+import {appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
+import {writeServiceWorker} from '../../web/offline-list.mjs';
 import {startServer} from '../../web/serve.mjs';
 import {launchChromium} from './chromium.mjs';
 
@@ -563,3 +566,87 @@ for (const [name, viewport] of [['upright', {width: 390, height: 844}], ['on its
     await context.close();
   });
 }
+
+// --- Installable and offline.
+async function serviceWorkerReady(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller);
+}
+
+test('after one visit the page installs and plays offline, every file from the cache of its build', async () => {
+  const {context, page, problems} = await openPage();
+  await serviceWorkerReady(page);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], 'the manifest parses');
+  assert.equal(JSON.parse(manifest.data).name, 'qvntut8');
+  const version = readFileSync(join(options.site, 'sw.js'), 'utf8').match(/const VERSION = '(\w+)'/)[1];
+  const cached = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names[0]);
+    return {names, files: (await cache.keys()).map((r) => new URL(r.url).pathname)};
+  });
+  assert.equal(cached.names.length, 1);
+  assert.ok(cached.names[0].endsWith(` ${version}`), cached.names[0]);
+  const siteFiles = readdirSync(options.site).filter((f) => f !== 'sw.js');
+  assert.deepEqual(cached.files.sort(), ['/', ...siteFiles.map((f) => `/${f}`)].sort(), 'the whole site');
+
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
+  assert.equal(await page.evaluate(() => fetch('not-in-the-site').then(() => 'fetched', () => 'offline')),
+      'offline');
+  const run = await play(page, readScript('walk'), natives.walk);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a new build of the site replaces the cached one whole, in every open page at once', async () => {
+  const copy = join(work, 'site-copy');
+  cpSync(options.site, copy, {recursive: true});
+  const served = await startServer(copy);
+  try {
+    const {context, page, problems} = await openPage('?fps=step', {}, served.url);
+    await serviceWorkerReady(page);
+    const second = await context.newPage();
+    await second.goto(served.url);
+    await second.waitForFunction(() => window.qvn && qvn.waitingForKey && navigator.serviceWorker.controller);
+    const [old] = await page.evaluate(() => caches.keys());
+
+    // The next build: one file changed, the list written anew with it.
+    appendFileSync(join(copy, 'page.js'), '\nwindow.nextBuild = true;\n');
+    const version = writeServiceWorker(copy);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.waitForSelector('#update:not([hidden])');
+    // Until asked, the pages go on with the old build, from its cache.
+    assert.equal(await page.evaluate(() => window.nextBuild ?? false), false);
+    assert.deepEqual(await page.evaluate(() => caches.keys().then((k) => k.length)), 2);
+    const reloaded = Promise.all([page, second].map((p) => p.waitForEvent('load')));
+    await page.click('#update');
+    await reloaded;
+    for (const p of [page, second]) {
+      await p.waitForFunction(() => window.qvn && qvn.waitingForKey);
+      assert.equal(await p.evaluate(() => window.nextBuild), true, 'the new page.js runs');
+    }
+    // One cache, the new build's, and in it every file as the new build has it.
+    const names = await page.evaluate(() => caches.keys());
+    assert.equal(names.length, 1);
+    assert.notEqual(names[0], old);
+    assert.ok(names[0].endsWith(` ${version}`));
+    for (const file of readdirSync(copy).filter((f) => f !== 'sw.js')) {
+      const digest = await page.evaluate(async ([name, file]) => {
+        const response = await (await caches.open(name)).match(file);
+        if (!response) return null;
+        const hash = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+        return [...new Uint8Array(hash)].map((b) => b.toString(16).padStart(2, '0')).join('');
+      }, [names[0], file]);
+      assert.equal(digest, createHash('sha256').update(readFileSync(join(copy, file))).digest('hex'),
+          `${file} as the new build has it`);
+    }
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    served.server.close();
+  }
+});
