@@ -207,8 +207,12 @@ TEST(PictureOverlay, TabAndF3DrawOnlyWhatIsToggledOnAndTheStateIsAskedForOnlyWhe
   int shownSteps = 0;
   for (const Step& s : steps) {
     // A key's repeats and its release are the overlay's too, and toggle nothing.
-    if (s.toggleMap) EXPECT_TRUE(overlay.TakeKey(OverlayMapKey, true) && overlay.TakeKey(OverlayMapKey, false));
-    if (s.toggleLine) EXPECT_TRUE(overlay.TakeKey(OverlayLineKey, true) && overlay.TakeKey(OverlayLineKey, false));
+    if (s.toggleMap) {
+      EXPECT_TRUE(overlay.TakeKey(OverlayMapKey, true) && overlay.TakeKey(OverlayMapKey, false));
+    }
+    if (s.toggleLine) {
+      EXPECT_TRUE(overlay.TakeKey(OverlayLineKey, true) && overlay.TakeKey(OverlayLineKey, false));
+    }
     GuardedPicture p(960, 720);
     draw(p);
     shownSteps += s.map || s.line;

@@ -580,6 +580,9 @@ test('after one visit the page installs and plays offline, every file from the c
   const manifest = await cdp.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, [], 'the manifest parses');
   assert.equal(JSON.parse(manifest.data).name, 'qvntut8');
+  // Nothing keeps it from being installed but the test's private profile.
+  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
   const version = readFileSync(join(options.site, 'sw.js'), 'utf8').match(/const VERSION = '(\w+)'/)[1];
   const cached = await page.evaluate(async () => {
     const names = await caches.keys();
