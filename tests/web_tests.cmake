@@ -11,3 +11,7 @@ add_test(NAME Browser.PlaysFrameForFrameAsTheNativeProgram
           --screenshots ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(Browser.PlaysFrameForFrameAsTheNativeProgram PROPERTIES TIMEOUT 600)
 
+# docs/browser.md's table of the site's files is what this build makes.
+add_test(NAME Docs.TheBrowserPageSizesAreTheBuilds
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/site-sizes.mjs
+          --site ${CMAKE_BINARY_DIR}/site --check ${CMAKE_SOURCE_DIR}/docs/browser.md)
