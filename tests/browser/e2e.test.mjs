@@ -479,13 +479,14 @@ test('the flat floor, the pace and full screen are the page\'s controls, and the
   assert.equal(await paced.page.inputValue('#fps'), 'display');
   assert.equal((await paced.page.evaluate(() => qvn.state())).frameRate, -2);
 
-  // Full screen, on and off by the button; the address says which.
+  // Full screen, on and off by the button; the address follows once the browser has told.
+  const inAddress = () => new URLSearchParams(location.search).has('fullscreen');
   await paced.page.click('#fullscreen');
   await paced.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
-  assert.ok(new URL(paced.page.url()).searchParams.has('fullscreen'));
+  await paced.page.waitForFunction(inAddress);
   await paced.page.click('#fullscreen');
   await paced.page.waitForFunction(() => !document.fullscreenElement);
-  assert.ok(!new URL(paced.page.url()).searchParams.has('fullscreen'));
+  await paced.page.waitForFunction(`!(${inAddress})()`);
   // From the address, at the first key, which browsers require.
   await paced.page.goto(`${site}?fps=step&fullscreen`);
   await paced.page.waitForFunction(() => window.qvn && qvn.waitingForKey && !document.fullscreenElement);
