@@ -22,6 +22,15 @@ CONFIGURE_TESTS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON
   $(CMAKE_NATIVE) -DQVN_TESTS=ON
 CONFIGURE_CROSS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE) && \
   grep -qx 'QVN_CROSS:BOOL=ON' $(CACHE); } || $(CMAKE_NATIVE) -DQVN_TESTS=ON -DQVN_CROSS=ON
+# make test's builds turn every warning into an error: the main one, and a
+# second native one in Release without the window, so that each configuration
+# users build stays clean and passes its tests.
+CONFIGURE_TEST := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE) && \
+  grep -qx 'QVN_CROSS:BOOL=ON' $(CACHE) && grep -qx 'QVN_WERROR:BOOL=ON' $(CACHE); } || \
+  $(CMAKE_NATIVE) -DQVN_TESTS=ON -DQVN_CROSS=ON -DQVN_WERROR=ON
+STRICT := $(BUILD)-strict
+CONFIGURE_STRICT := test -f $(STRICT)/build.ninja || cmake -S . -B $(STRICT) -G $(GENERATOR) \
+  -DCMAKE_BUILD_TYPE=Release -DQVN_WINDOW=OFF -DQVN_WERROR=ON
 BUILD_PROGRAMS := cmake --build $(BUILD) --target programs
 BUILD_WEB := { test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
   -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD)); } && cmake --build $(WEB)
@@ -69,10 +78,13 @@ build:
 # asked: ctest -L soak.
 test:
 	@scripts/setup test --npm
-	@$(CONFIGURE_CROSS)
+	@$(CONFIGURE_TEST)
 	@cmake --build $(BUILD) --target all cross
 	@$(BUILD_WEB)
+	@$(CONFIGURE_STRICT)
+	@cmake --build $(STRICT)
 	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -LE soak
+	@cd $(STRICT) && ctest --output-on-failure -j $$(nproc) -LE soak
 	@cd $(WEB) && ctest --output-on-failure -j $$(nproc)
 
 # The engine built and tested for the other machines only.
@@ -96,4 +108,4 @@ bench:
 	@$(BUILD)/bench/qvn_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(WEB)
+	rm -rf $(BUILD) $(BUILD)-asan $(STRICT) $(WEB)

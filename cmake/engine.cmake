@@ -13,6 +13,12 @@ macro(qvn_engine_compile_rules)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
   endif()
   add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 misreads its own std::string and std::vector code once inlined at
+    # -O2 and -O3 (GCC bugs 105329, 105651, 106199): offsets past the end and
+    # overlaps that no path reaches. Later versions and clang keep these on.
+    add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   if(EMSCRIPTEN)
     # The program stops through exceptions; this toolchain needs them enabled
     # in both steps, and its wasm exceptions do not survive ASYNCIFY.
