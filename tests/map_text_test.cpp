@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/art/default_data_set.h"
@@ -16,14 +17,8 @@ using tool::CompileLevelText;
 using tool::LevelTextError;
 using tool::LevelToText;
 
-std::string ReadText(const std::filesystem::path& file) {
-  test::Bytes bytes = test::ReadBytes(file);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-  test::WriteBytes(file, test::Bytes(text.begin(), text.end()));
-}
+using test::ReadText;
+using test::WriteText;
 
 // A valid text: four texture lines, then a closed 100 x 100 grid of code 1.
 // Its grid rows are lines 4..103.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/formats/key_script_file.h"
@@ -19,14 +20,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-  test::Bytes bytes = test::ReadBytes(file);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-  test::WriteBytes(file, test::Bytes(text.begin(), text.end()));
-}
+using test::ReadText;
+using test::WriteText;
 
 TEST(Play, RunsTheProgramWithTraceDumpAndRecording) {
   test::TempDir dir;
