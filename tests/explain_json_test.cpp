@@ -109,7 +109,9 @@ TEST_P(TracerWalk, WritesDownEveryLineOfTheSameWalk) {
       EXPECT_EQ(l.passed, k.doorSlide > 64);
     }
     // Only the last line met what stopped the walk.
-    if (i + 1 < walk.count && !l.passed) EXPECT_EQ(l.code, CellEmpty);
+    if (i + 1 < walk.count && !l.passed) {
+      EXPECT_EQ(l.code, CellEmpty);
+    }
   }
   const WalkLine& last = walk.lines[walk.count - 1];
   EXPECT_EQ(last.cellX, walked.cellX);
