@@ -13,13 +13,14 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, dirname, join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
 
 import {startServer} from '../../web/serve.mjs';
+import {findOnPath, keyActions, readScript} from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
@@ -42,32 +43,6 @@ const work = mkdtempSync(join(tmpdir(), 'qvn-lesson-'));
 const qvntool = (args) => execFileSync(options.qvntool, args, {cwd: options.data, encoding: 'latin1', maxBuffer: 1 << 26});
 const nativeExplain = (args) => JSON.parse(qvntool(['explain', ...args, '--json']));
 
-// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes, and the keys that send them.
-function readScript(name) {
-  const frames = new Map();
-  for (const line of readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8').split('\n')) {
-    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
-    if (!words.length) continue;
-    const [frame, ...codes] = words;
-    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
-  }
-  return frames;
-}
-const KEY_OF_MAKE = {
-  '1': 'Escape', '23': 'KeyI', '57': 'Space',
-  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
-};
-function keyActions(codes) {
-  const actions = [];
-  for (let i = 0; i < codes.length; ++i) {
-    const prefix = codes[i] === 224 ? '224 ' : '';
-    if (prefix) ++i;
-    const key = KEY_OF_MAKE[prefix + (codes[i] & 0x7f)];
-    if (!key) throw new Error(`no key sends ${prefix}${codes[i]}`);
-    actions.push({key, down: (codes[i] & 0x80) === 0});
-  }
-  return actions;
-}
 
 // The native program's frames of a script, through its colour registers.
 function nativeFrames(script) {
@@ -86,17 +61,6 @@ function nativeFrames(script) {
   });
 }
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
-}
 
 let browser, server, site;
 before(async () => {
