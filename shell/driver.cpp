@@ -77,13 +77,7 @@ void FrameLoop(const RunHooks& hooks) {
     CopyBuffer(FrameBuffer, Sys().VideoMemory());
     Sys().PresentVideoMemory();
     ++FrameCount;
-    ApplyKeyRequests();
-    UpdateDoors();
-    if (!IceMode)
-      MoveNormal(StepX, StepY);
-    else
-      MoveIcy(StepX, StepY);
-    MovePlayer();
+    AdvanceWorld();
     if (hooks.afterPass) hooks.afterPass();
     quit = QuitRequested.load();
   }
@@ -104,6 +98,16 @@ int ShutDown() {
 }
 
 }  // namespace
+
+void AdvanceWorld() {
+  ApplyKeyRequests();
+  UpdateDoors();
+  if (!IceMode)
+    MoveNormal(StepX, StepY);
+  else
+    MoveIcy(StepX, StepY);
+  MovePlayer();
+}
 
 void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor) {
   CastView(x, y, angle);

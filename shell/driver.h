@@ -46,6 +46,11 @@ void LoadGraphicsData();
 // ceiling (or with `floor` false the flat fill) and the walls, into FrameBuffer.
 void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor);
 
+// The rest of a pass once its frame is presented: the key requests, the
+// doors, the motion model that IceMode chooses and the step with collision.
+// The lesson page steps the world with it a frame at a time.
+void AdvanceWorld();
+
 // Program state, one convention throughout: each subsystem keeps its state in
 // one record with one instance. The record's type is named for what it holds
 // (PlayerState, DoorTableState, LookupTables), its instance for the subsystem

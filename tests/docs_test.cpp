@@ -167,6 +167,20 @@ TEST(Docs, EachPictureIsWhatTheCommandBesideItMakes) {
     });
     EXPECT_TRUE(embedded) << "no document shows the picture";
   }
+  // The lesson page's screenshot is the browser test's to keep true: it
+  // compares the page with the picture that its --screenshot makes.
+  const std::string screenshot = "tests/browser/learn.test.mjs ";
+  for (const Document& doc : docs) {
+    std::istringstream in(doc.text);
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(screenshot), to = line.find("--screenshot docs/");
+      if (at == std::string::npos || to == std::string::npos) continue;
+      std::string picture;
+      std::istringstream(line.substr(to + std::string("--screenshot docs/").size())) >> picture;
+      EXPECT_TRUE(fs::exists(Source / "docs" / picture)) << picture;
+      made.insert(picture);
+    }
+  }
   // Every picture in docs/ has its command, so none can drift unseen.
   for (const fs::directory_entry& e : fs::directory_iterator(Source / "docs")) {
     if (e.path().extension() == ".png") {

@@ -9,3 +9,10 @@ add_test(NAME Browser.PlaysFrameForFrameAsTheNativeProgram
           --qvntool ${QVN_NATIVE_BUILD}/qvntool
           --data ${QVN_NATIVE_BUILD}/data)
 set_tests_properties(Browser.PlaysFrameForFrameAsTheNativeProgram PROPERTIES TIMEOUT 600)
+
+add_test(NAME Browser.LessonExplainsAsTheNativeTool
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/browser/learn.test.mjs
+          --site ${CMAKE_BINARY_DIR}/site
+          --qvntool ${QVN_NATIVE_BUILD}/qvntool
+          --data ${QVN_NATIVE_BUILD}/data)
+set_tests_properties(Browser.LessonExplainsAsTheNativeTool PROPERTIES TIMEOUT 600)

@@ -12,14 +12,15 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, dirname, join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
 import {startServer} from '../../web/serve.mjs';
+import {findOnPath, keyActions, readScript} from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
@@ -41,36 +42,6 @@ const FRAME_BYTES = 320 * 200 * 4;
 const INTRODUCTION_LINES = 23;
 const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
 
-// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes.
-function readScript(name) {
-  const frames = new Map();
-  const text = readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8');
-  for (const line of text.split('\n')) {
-    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
-    if (!words.length) continue;
-    const [frame, ...codes] = words;
-    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
-  }
-  return frames;
-}
-
-// The bytes a key sends, back to the key that the driver presses for them.
-const KEY_OF_MAKE = {
-  '1': 'Escape', '23': 'KeyI', '57': 'Space',
-  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
-};
-function keyActions(codes) {
-  const actions = [];
-  for (let i = 0; i < codes.length; ++i) {
-    const prefix = codes[i] === 224 ? '224 ' : '';
-    if (prefix) ++i;
-    const code = codes[i];
-    const key = KEY_OF_MAKE[prefix + (code & 0x7f)];
-    if (!key) throw new Error(`no key sends ${prefix}${code}`);
-    actions.push({key, down: (code & 0x80) === 0});
-  }
-  return actions;
-}
 
 // --- The native program's run of a script: its console output and frames.
 const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
@@ -112,17 +83,6 @@ function describeDifference(frame, actual, expected) {
 }
 
 // --- The browser.
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
-}
 
 let browser;
 let server;

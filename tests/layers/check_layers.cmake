@@ -15,7 +15,7 @@ set(FLOORS
   "tools/frames"
   "tools/pictures"
   "tools/explain"
-  "tools/commands"
+  "tools/commands;tools/lesson"
   "tools/qvntool")
 
 if(NOT ROOT)

@@ -1,6 +1,8 @@
-// qvntool explain: a picture of how one frame is made, from a pose or from a
-// frame of a key script played headless.
+// qvntool explain: a picture of how one frame is made, or its records as
+// JSON, from a pose or from a frame of a key script played headless.
+#include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "control/player.h"
@@ -9,7 +11,10 @@
 #include "tools/commands/commands.h"
 #include "tools/commands/view_options.h"
 #include "tools/explain/explain_picture.h"
+#include "tools/explain/explanation_json.h"
+#include "tools/explain/frame_explanation.h"
 #include "tools/explain/frame_record.h"
+#include "tools/formats/file_bytes.h"
 #include "tools/formats/key_script_file.h"
 #include "tools/frames/frame_setup.h"
 #include "tools/pictures/png_image.h"
@@ -23,7 +28,8 @@ struct ExplainOptions {
   std::string keys;
   int frame = 0;
   ColumnRange columns;
-  std::string output;
+  bool json = false;
+  std::string output;  // with --json, none or "-" for standard output
 };
 
 ColumnRange ParseColumns(const std::string& text) {
@@ -53,6 +59,7 @@ ExplainOptions ParseExplainOptions(const Args& args) {
       o.frame = ParseNumber(value(), 1, 1 << 30, "--frame");
       framed = true;
     } else if (a == "--columns") o.columns = ParseColumns(value());
+    else if (a == "--json") o.json = true;
     else if (a == "-o") o.output = OptionValue(args, i, "a file name");
     else throw UsageError{"unknown option '" + a + "'"};
   }
@@ -62,17 +69,38 @@ ExplainOptions ParseExplainOptions(const Args& args) {
   if (traced != framed) throw UsageError{"--trace KEYS and --frame N go together"};
   // In a played frame the script's I key decides the floor.
   if (traced && o.view.ice) throw UsageError{"--ice is for --at; a key script toggles the ice itself"};
+  if (o.json) return o;
   if (o.output.empty()) throw UsageError{"-o FILE.png is required"};
   if (!o.output.ends_with(".png")) throw UsageError{"FILE must end in .png, not '" + o.output + "'"};
   return o;
 }
 
-FrameRecord PosedFrame(const ExplainOptions& o) {
+// What is kept of the frame: its picture's records, or its explanation.
+struct Caught {
+  FrameRecord record;
+  FrameExplanation explanation;
+};
+
+// Right after the frame is drawn, while the engine still holds its state.
+Caught Catch(const Pose& pose, bool floor, const ExplainOptions& o) {
+  Caught caught;
+  if (o.json) {
+    caught.explanation =
+        ExplainFrame(pose.x, pose.y, pose.angle, floor, o.columns.first, o.columns.last);
+    caught.explanation.frame = o.frame;
+  } else {
+    caught.record = RecordFrame(pose, floor);
+    caught.record.frame = o.frame;
+  }
+  return caught;
+}
+
+Caught PosedFrame(const ExplainOptions& o) {
   QuietPlatform platform;
   InstallPlatform(&platform);
   StartUpForFrames(o.view.ice);
   DrawFrame(o.view.pose->x, o.view.pose->y, o.view.pose->angle, o.view.floor);
-  return RecordFrame(*o.view.pose, o.view.floor);
+  return Catch(*o.view.pose, o.view.floor, o);
 }
 
 // Headless play that keeps quiet and copies the records of one frame when it
@@ -81,26 +109,25 @@ FrameRecord PosedFrame(const ExplainOptions& o) {
 // door table are the ones the frame was drawn from.
 class FrameCatcher final : public Platform {
  public:
-  explicit FrameCatcher(int frame) : frame_(frame) {}
+  explicit FrameCatcher(const ExplainOptions& o) : o_(o) {}
   int ConsoleWrite(std::string_view) override { return 0; }
-  std::optional<FrameRecord> caught;
+  std::optional<Caught> caught;
 
  protected:
   void Show() override {
-    if (PresentedFrames() != static_cast<uint32_t>(frame_)) return;
-    caught = RecordFrame(Pose{static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle},
-                         FloorEnabled);
-    caught->frame = frame_;
+    if (PresentedFrames() != static_cast<uint32_t>(o_.frame)) return;
+    caught = Catch(Pose{static_cast<int16_t>(PlayerX), static_cast<int16_t>(PlayerY), PlayerAngle},
+                   FloorEnabled, o_);
   }
 
  private:
-  int frame_;
+  const ExplainOptions& o_;
 };
 
 // The program's exit code when it failed, after its own error report.
-int PlayedFrame(const ExplainOptions& o, FrameRecord& record) {
+int PlayedFrame(const ExplainOptions& o, Caught& caught) {
   KeyScript script = LoadKeyScript(o.keys);
-  FrameCatcher platform(o.frame);
+  FrameCatcher platform(o);
   platform.SetArguments(o.view.floor ? Args{} : Args{"-nofloor"});
   platform.SetDemo(script);
   InstallPlatform(&platform);
@@ -111,21 +138,32 @@ int PlayedFrame(const ExplainOptions& o, FrameRecord& record) {
     throw std::runtime_error(o.keys + ": the run ends after frame " +
                              std::to_string(platform.PresentedFrames()) + ", before frame " +
                              std::to_string(o.frame));
-  record = std::move(*platform.caught);
+  caught = std::move(*platform.caught);
   return 0;
+}
+
+void WriteStandardOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw std::runtime_error("standard output: write failed");
 }
 
 }  // namespace
 
 int Explain(const Args& args) {
   const ExplainOptions o = ParseExplainOptions(args);
-  FrameRecord record;
+  Caught caught;
   if (o.view.pose) {
-    record = PosedFrame(o);
-  } else if (int code = PlayedFrame(o, record)) {
+    caught = PosedFrame(o);
+  } else if (int code = PlayedFrame(o, caught)) {
     return code;
   }
-  WritePng(o.output, DrawExplainPicture(record, o.columns));
+  if (!o.json) {
+    WritePng(o.output, DrawExplainPicture(caught.record, o.columns));
+    return 0;
+  }
+  const std::string json = ExplanationJson(caught.explanation);
+  if (o.output.empty() || o.output == "-") WriteStandardOutput(json);
+  else WriteFileText(o.output, json);
   return 0;
 }
 

@@ -78,8 +78,9 @@ const std::map<std::string, Command>& Commands() {
       {"explain",
        {qvn::tool::Explain,
         "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
-        "        [--columns A-B] -o FILE.png\n"
-        "      a picture of how one frame is made: its rays from above and the frame, column by column"}},
+        "        [--columns A-B] -o FILE.png | --json [-o FILE.json]\n"
+        "      a picture of how one frame is made: its rays from above and the frame, column by column;\n"
+        "      --json: its records as JSON (on standard output without -o)"}},
       {"icon",
        {qvn::tool::Icon,
         "icon --size N -o FILE.png\n"
