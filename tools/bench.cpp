@@ -19,6 +19,7 @@
 #include "platform/quiet.h"
 #include "platform/run_error.h"
 #include "shell/driver.h"
+#include "tables/angles.h"
 #include "tools/bench_sweep.h"
 #include "tools/commands.h"
 #include "tools/frame_setup.h"
@@ -160,36 +161,63 @@ std::unique_ptr<Platform> OpenBenchWindow(const Platform& from, FramePace pace) 
   return window;
 }
 
-// Unpaced: the processor time and the wall time a presentation costs, alone
-// and with the drawing of the frame before it, as in play.
-void BenchPresentation(const BenchOptions& o, Platform& window) {
-  DrawPose(o, window.VideoMemory());
-  window.PresentVideoMemory();  // the first one sizes the surfaces
-  std::printf("window: %s\n", window.PresentationInfo().c_str());
-  struct Run {
-    const char* name;
-    bool draw;
-  };
-  for (const Run& run : {Run{"presentation alone", false}, Run{"drawing and presentation", true}}) {
-    const double cpu = ProcessorSeconds();
-    const Clock::time_point begin = Clock::now();
-    for (long f = 0; f < o.frames; ++f) {
-      if (run.draw) DrawPose(o, window.VideoMemory());
-      window.PresentVideoMemory();
-    }
-    const double wall = Milliseconds(Clock::now() - begin) / o.frames;
-    const double used = (ProcessorSeconds() - cpu) * 1000 / o.frames;
-    std::printf("  %-26s %7.3f ms CPU (all threads), %7.3f ms wall per frame\n", run.name, used,
-                wall);
-  }
-}
-
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
   return values[i];
 }
+
+// Unpaced: the processor time and the wall time a presentation costs, of
+// the same frame again and of a new view every frame (turning a unit a
+// frame, as in play), measured as the drawing with presentation less the
+// drawing alone, in rounds taken in turn; medians over the rounds.
+void BenchPresentation(const BenchOptions& o, Platform& window) {
+  DrawPose(o, window.VideoMemory());
+  window.PresentVideoMemory();  // the first one sizes the surfaces
+  std::printf("window: %s\n", window.PresentationInfo().c_str());
+  constexpr int Rounds = 11;
+  const long perRound = std::max(1L, o.frames / Rounds);
+  struct Use {
+    double cpu, wall;  // ms per frame
+  };
+  BenchOptions at = o;
+  auto run = [&](bool draw, bool turn, bool present) {
+    const double cpu = ProcessorSeconds();
+    const Clock::time_point begin = Clock::now();
+    for (long f = 0; f < perRound; ++f) {
+      if (turn) at.pose.angle = int16_t(at.pose.angle == Angle360 ? 1 : at.pose.angle + 1);
+      if (draw) DrawPose(at, window.VideoMemory());
+      if (present) window.PresentVideoMemory();
+    }
+    return Use{(ProcessorSeconds() - cpu) * 1000 / perRound, Milliseconds(Clock::now() - begin) / perRound};
+  };
+  std::vector<double> alone, aloneWall, drawn, drawnWall, turned, turnedWall, drawing, newView;
+  for (int r = 0; r < Rounds; ++r) {
+    const Use a = run(false, false, true), d = run(true, false, true);
+    const Use t = run(true, true, true), w = run(true, true, false);
+    alone.push_back(a.cpu), aloneWall.push_back(a.wall);
+    drawn.push_back(d.cpu), drawnWall.push_back(d.wall);
+    turned.push_back(t.cpu), turnedWall.push_back(t.wall);
+    drawing.push_back(w.cpu);
+    newView.push_back(t.cpu - w.cpu);
+  }
+  const struct {
+    const char* name;
+    const std::vector<double>& cpu;
+    const std::vector<double>* wall;
+  } lines[] = {{"presentation alone", alone, &aloneWall},
+               {"drawing and presentation", drawn, &drawnWall},
+               {"turning: drawn, presented", turned, &turnedWall},
+               {"turning: drawn alone", drawing, nullptr},
+               {"turning: presentation", newView, nullptr}};
+  for (const auto& l : lines) {
+    std::printf("  %-28s %7.3f ms CPU (all threads)", l.name, Percentile(l.cpu, 0.5));
+    if (l.wall) std::printf(", %7.3f ms wall per frame", Percentile(*l.wall, 0.5));
+    std::printf("\n");
+  }
+}
+
 
 // Paced: the time between successive presentations and the processor time
 // the whole process takes meanwhile, as a share of one core.
