@@ -53,8 +53,18 @@ sanitize: setup
 install: programs
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The benchmark report: Google Benchmark's cases, then the sweep of depths
+# and the start pose and the long view of the default level, each beside the
+# fill limit and the textbook caster in interleaved rounds, pinned to one
+# core (BENCH_CORE) where taskset is at hand. docs/performance.md reads it.
+BENCH_CORE ?= 2
+PIN := $(shell command -v taskset >/dev/null 2>&1 && echo taskset -c $(BENCH_CORE))
+BENCH_TOOL = cd $(DATA) && $(PIN) $(abspath $(BUILD))/qvntool bench --no-window --against $(abspath $(BUILD))/bench
 bench: build
-	@$(BUILD)/bench/qvn_bench
+	@$(PIN) $(BUILD)/bench/qvn_bench
+	@$(BENCH_TOOL) --sweep
+	@$(BENCH_TOOL) --at 416,352,976
+	@$(BENCH_TOOL) --at 5856,6304,756
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(WEB)

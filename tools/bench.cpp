@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,13 @@ struct BenchOptions {
   bool window = true;  // also through a window, when one can be opened
   bool pace = false;   // the window at a pace: how evenly it presents, and its CPU use
   FramePace rate;
+  std::string against;  // the folder of the yardsticks run beside the drawing, or none
+  int rounds = 1;
+  bool roundsGiven = false;
 };
+
+// Rounds of the drawing and the yardsticks, taken in turn, unless --rounds says otherwise.
+constexpr int AgainstRounds = 7;
 
 // Frames presented at a pace unless --frames says otherwise: 5 s at 70 a second.
 constexpr long PacedFrames = 350;
@@ -63,6 +70,11 @@ BenchOptions ParseBenchOptions(const Args& args) {
     else if (a == "--ice") o.ice = true;
     else if (a == "--sweep") o.sweep = true;
     else if (a == "--no-window") o.window = false;
+    else if (a == "--against") o.against = value();
+    else if (a == "--rounds") {
+      o.rounds = ParseNumber<int>(value(), 1, 1000, "--rounds");
+      o.roundsGiven = true;
+    }
     else if (a == "--pace") o.pace = true;
     else if (a == "--fps") {
       try {
@@ -76,6 +88,8 @@ BenchOptions ParseBenchOptions(const Args& args) {
   if (o.sweep && o.pace) throw UsageError{"--sweep times the drawing alone: no --pace with it"};
   if (o.pace && !o.window) throw UsageError{"--pace needs the window that --no-window leaves out"};
   if (o.pace && !o.framesGiven) o.frames = PacedFrames;
+  if (!o.against.empty() && o.pace) throw UsageError{"--against times the drawing alone: no --pace with it"};
+  if (!o.against.empty() && !o.roundsGiven) o.rounds = AgainstRounds;
   return o;
 }
 
@@ -96,20 +110,101 @@ void PrintPose(const BenchOptions& o, uint8_t* video) {
   std::printf("  mean ray length %.0f\n", t.meanRay);
 }
 
+// The median microseconds per frame that a yardstick prints after "median ";
+// a ProgramError when it cannot be run or prints none.
+double RunYardstick(const std::string& command) {
+#ifdef _WIN32
+  FILE* out = _popen(command.c_str(), "r");
+#else
+  FILE* out = popen(command.c_str(), "r");
+#endif
+  if (!out) throw ProgramError(1, "cannot run " + command);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+#ifdef _WIN32
+  const int status = _pclose(out);
+#else
+  const int status = pclose(out);
+#endif
+  const size_t at = text.find("median ");
+  if (status != 0 || at == std::string::npos)
+    throw ProgramError(1, "the yardstick " + command + " gave no median (exit status " + std::to_string(status) + ")");
+  return std::strtod(text.c_str() + at + 7, nullptr);
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Each pose's stages, and with --against the fill limit and the textbook
+// caster run as their own programs at the same pose right after it, round
+// after round; the medians over the rounds, the ratios as medians of each
+// round's ratio.
+struct PoseReport {
+  std::vector<double> cast, floor, walls, copy, frame, limit, textbook, toLimit, toTextbook;
+  double ray = 0;
+};
+
+std::vector<PoseReport> MeasurePoses(const BenchOptions& o, const std::vector<Pose>& poses, uint8_t* video) {
+  std::vector<PoseReport> reports(poses.size());
+  const std::string frames = std::to_string(o.frames);
+  for (int round = 0; round < o.rounds; ++round)
+    for (size_t i = 0; i < poses.size(); ++i) {
+      const Pose& p = poses[i];
+      PoseReport& r = reports[i];
+      const FrameTiming t = TimeFrames(p, o.frames, o.floor, video);
+      r.ray = t.meanRay;
+      r.cast.push_back(t.cast.median);
+      r.floor.push_back(t.floor.median);
+      r.walls.push_back(t.walls.median);
+      r.copy.push_back(t.copy.median);
+      r.frame.push_back(t.frame.median);
+      if (o.against.empty()) continue;
+      const std::string dir = ShellQuoted(o.against + "/");
+      r.limit.push_back(RunYardstick(dir + "qvn_limit " + frames));
+      r.textbook.push_back(RunYardstick(dir + "qvn_textbook qvntut8.map " + std::to_string(p.x) + " " +
+                                        std::to_string(p.y) + " " + std::to_string(p.angle) + " " + frames));
+      r.toLimit.push_back(t.frame.median / r.limit.back());
+      r.toTextbook.push_back(t.frame.median / r.textbook.back());
+    }
+  return reports;
+}
+
+void PrintReportHeading(const BenchOptions& o) {
+  std::printf("  %-16s %6s %7s %7s %7s %7s %7s", "pose", "ray", "cast", o.floor ? "floor" : "flat", "walls", "copy",
+              "frame");
+  if (!o.against.empty()) std::printf(" %7s %8s %7s %9s", "limit", "textbook", "/limit", "/textbook");
+  std::printf("\n");
+}
+
+void PrintReportLine(const BenchOptions& o, const Pose& p, const PoseReport& r) {
+  const std::string at = std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.angle);
+  std::printf("  %-16s %6.0f %7.1f %7.1f %7.1f %7.1f %7.1f", at.c_str(), r.ray, Median(r.cast), Median(r.floor),
+              Median(r.walls), Median(r.copy), Median(r.frame));
+  if (!o.against.empty())
+    std::printf(" %7.1f %8.1f %7.2f %9.2f", Median(r.limit), Median(r.textbook), Median(r.toLimit),
+                Median(r.toTextbook));
+  std::printf("\n");
+}
+
 // One line a pose, by growing mean ray length: where the time of each stage
 // goes as the view deepens.
 void PrintSweep(const BenchOptions& o, uint8_t* video) {
   const std::vector<Pose> poses = SweepPoses(SweepPoseCount);
-  std::printf("%zu poses from a wall to the longest view, %ld frames each; median us per frame\n",
-              poses.size(), o.frames);
-  std::printf("  %-16s %6s %7s %7s %7s %7s %7s\n", "pose", "ray", "cast", o.floor ? "floor" : "flat",
-              "walls", "copy", "frame");
-  for (const Pose& p : poses) {
-    const FrameTiming t = TimeFrames(p, o.frames, o.floor, video);
-    const std::string at = std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.angle);
-    std::printf("  %-16s %6.0f %7.1f %7.1f %7.1f %7.1f %7.1f\n", at.c_str(), t.meanRay, t.cast.median,
-                t.floor.median, t.walls.median, t.copy.median, t.frame.median);
-  }
+  std::printf("%zu poses from a wall to the longest view, %ld frames each", poses.size(), o.frames);
+  if (o.rounds > 1) std::printf(", %d rounds", o.rounds);
+  std::printf("; median us per frame\n");
+  PrintReportHeading(o);
+  const std::vector<PoseReport> reports = MeasurePoses(o, poses, video);
+  for (size_t i = 0; i < poses.size(); ++i) PrintReportLine(o, poses[i], reports[i]);
 }
 
 // Processor time of the whole process, every thread of it (the graphics
@@ -261,7 +356,14 @@ int Bench(const Args& args) {
     PrintSweep(o, platform.VideoMemory());
     return 0;
   }
-  PrintPose(o, platform.VideoMemory());
+  if (!o.against.empty()) {
+    std::printf("%ld frames from %d,%d,%d, %d rounds; median us per frame\n", o.frames, o.pose.x, o.pose.y,
+                o.pose.angle, o.rounds);
+    PrintReportHeading(o);
+    PrintReportLine(o, o.pose, MeasurePoses(o, {o.pose}, platform.VideoMemory())[0]);
+  } else {
+    PrintPose(o, platform.VideoMemory());
+  }
   if (!o.window) return 0;
 
   std::fflush(stdout);
