@@ -23,16 +23,14 @@
 #include "tables/angles.h"
 #include "tools/bench_sweep.h"
 #include "tools/commands.h"
+#include "tools/frame_report.h"
 #include "tools/frame_setup.h"
-#include "tools/frame_timing.h"
 #include "tools/window_factory.h"
 #include "world/framebuffer.h"
 
 namespace qvn::tool {
 
 namespace {
-
-constexpr int SweepPoseCount = 9;
 
 using Clock = std::chrono::steady_clock;
 
@@ -93,23 +91,6 @@ BenchOptions ParseBenchOptions(const Args& args) {
   return o;
 }
 
-void PrintPose(const BenchOptions& o, uint8_t* video) {
-  const FrameTiming t = TimeFrames(o.pose, o.frames, o.floor, video);
-  std::printf("%ld frames from %d,%d,%d in %.3f s: %.1f frames per second\n", o.frames, o.pose.x,
-              o.pose.y, o.pose.angle, t.seconds, t.seconds > 0 ? o.frames / t.seconds : 0.0);
-  const struct {
-    const char* name;
-    StageTime time;
-  } stages[] = {{"view cast", t.cast},
-                {o.floor ? "floor and ceiling" : "flat fill", t.floor},
-                {"walls", t.walls},
-                {"copy to video memory", t.copy},
-                {"whole frame", t.frame}};
-  for (const auto& s : stages)
-    std::printf("  %-22s %9.1f us per frame, median %.1f\n", s.name, s.time.mean, s.time.median);
-  std::printf("  mean ray length %.0f\n", t.meanRay);
-}
-
 // The median microseconds per frame that a yardstick prints after "median ";
 // a ProgramError when it cannot be run or prints none.
 double RunYardstick(const std::string& command) {
@@ -139,73 +120,22 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
+// The yardsticks as programs of the folder given to --against, each run
+// for its frames at the pose and its median read from what it prints.
+class YardstickPrograms final : public Yardsticks {
+ public:
+  explicit YardstickPrograms(const std::string& dir) : dir_(ShellQuoted(dir + "/")) {}
+  double FillLimit(long frames) override { return RunYardstick(dir_ + "qvn_limit " + std::to_string(frames)); }
+  double Textbook(const Pose& p, long frames) override {
+    return RunYardstick(dir_ + "qvn_textbook qvntut8.map " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                        std::to_string(p.angle) + " " + std::to_string(frames));
+  }
 
-// Each pose's stages, and with --against the fill limit and the textbook
-// caster run as their own programs at the same pose right after it, round
-// after round; the medians over the rounds, the ratios as medians of each
-// round's ratio.
-struct PoseReport {
-  std::vector<double> cast, floor, walls, copy, frame, limit, textbook, toLimit, toTextbook;
-  double ray = 0;
+ private:
+  std::string dir_;
 };
 
-std::vector<PoseReport> MeasurePoses(const BenchOptions& o, const std::vector<Pose>& poses, uint8_t* video) {
-  std::vector<PoseReport> reports(poses.size());
-  const std::string frames = std::to_string(o.frames);
-  for (int round = 0; round < o.rounds; ++round)
-    for (size_t i = 0; i < poses.size(); ++i) {
-      const Pose& p = poses[i];
-      PoseReport& r = reports[i];
-      const FrameTiming t = TimeFrames(p, o.frames, o.floor, video);
-      r.ray = t.meanRay;
-      r.cast.push_back(t.cast.median);
-      r.floor.push_back(t.floor.median);
-      r.walls.push_back(t.walls.median);
-      r.copy.push_back(t.copy.median);
-      r.frame.push_back(t.frame.median);
-      if (o.against.empty()) continue;
-      const std::string dir = ShellQuoted(o.against + "/");
-      r.limit.push_back(RunYardstick(dir + "qvn_limit " + frames));
-      r.textbook.push_back(RunYardstick(dir + "qvn_textbook qvntut8.map " + std::to_string(p.x) + " " +
-                                        std::to_string(p.y) + " " + std::to_string(p.angle) + " " + frames));
-      r.toLimit.push_back(t.frame.median / r.limit.back());
-      r.toTextbook.push_back(t.frame.median / r.textbook.back());
-    }
-  return reports;
-}
-
-void PrintReportHeading(const BenchOptions& o) {
-  std::printf("  %-16s %6s %7s %7s %7s %7s %7s", "pose", "ray", "cast", o.floor ? "floor" : "flat", "walls", "copy",
-              "frame");
-  if (!o.against.empty()) std::printf(" %7s %8s %7s %9s", "limit", "textbook", "/limit", "/textbook");
-  std::printf("\n");
-}
-
-void PrintReportLine(const BenchOptions& o, const Pose& p, const PoseReport& r) {
-  const std::string at = std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.angle);
-  std::printf("  %-16s %6.0f %7.1f %7.1f %7.1f %7.1f %7.1f", at.c_str(), r.ray, Median(r.cast), Median(r.floor),
-              Median(r.walls), Median(r.copy), Median(r.frame));
-  if (!o.against.empty())
-    std::printf(" %7.1f %8.1f %7.2f %9.2f", Median(r.limit), Median(r.textbook), Median(r.toLimit),
-                Median(r.toTextbook));
-  std::printf("\n");
-}
-
-// One line a pose, by growing mean ray length: where the time of each stage
-// goes as the view deepens.
-void PrintSweep(const BenchOptions& o, uint8_t* video) {
-  const std::vector<Pose> poses = SweepPoses(SweepPoseCount);
-  std::printf("%zu poses from a wall to the longest view, %ld frames each", poses.size(), o.frames);
-  if (o.rounds > 1) std::printf(", %d rounds", o.rounds);
-  std::printf("; median us per frame\n");
-  PrintReportHeading(o);
-  const std::vector<PoseReport> reports = MeasurePoses(o, poses, video);
-  for (size_t i = 0; i < poses.size(); ++i) PrintReportLine(o, poses[i], reports[i]);
-}
+ReportOptions ReportOf(const BenchOptions& o) { return ReportOptions{o.frames, o.floor, o.rounds}; }
 
 // Processor time of the whole process, every thread of it (the graphics
 // libraries' own included), in seconds.
@@ -352,18 +282,14 @@ int Bench(const Args& args) {
   InstallPlatform(&platform);
   const Pose start = StartUpForFrames(o.ice);
   if (!o.posed) o.pose = start;
+  std::unique_ptr<YardstickPrograms> yardsticks;
+  if (!o.against.empty()) yardsticks = std::make_unique<YardstickPrograms>(o.against);
   if (o.sweep) {
-    PrintSweep(o, platform.VideoMemory());
+    PrintSweep(ReportOf(o), yardsticks.get(), platform.VideoMemory());
     return 0;
   }
-  if (!o.against.empty()) {
-    std::printf("%ld frames from %d,%d,%d, %d rounds; median us per frame\n", o.frames, o.pose.x, o.pose.y,
-                o.pose.angle, o.rounds);
-    PrintReportHeading(o);
-    PrintReportLine(o, o.pose, MeasurePoses(o, {o.pose}, platform.VideoMemory())[0]);
-  } else {
-    PrintPose(o, platform.VideoMemory());
-  }
+  if (yardsticks) PrintPoseTable(ReportOf(o), o.pose, yardsticks.get(), platform.VideoMemory());
+  else PrintStages(ReportOf(o), o.pose, platform.VideoMemory());
   if (!o.window) return 0;
 
   std::fflush(stdout);
