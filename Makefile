@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 # What `make run` and `make install` need: no tests, fuzz targets or benchmarks.
 RUN_TARGETS := qvntut8 qvntool dataset
 
-.PHONY: setup configure build programs run web serve test sanitize bench install clean
+.PHONY: setup configure build programs run web serve test sanitize bench bench-web install clean
 
 setup:
 	@scripts/setup
@@ -65,6 +65,10 @@ bench: build
 	@$(BENCH_TOOL) --sweep
 	@$(BENCH_TOOL) --at 416,352,976
 	@$(BENCH_TOOL) --at 5856,6304,756
+
+# The same frame benchmark built for wasm under node beside the native one.
+bench-web: build web
+	@PIN="$(PIN)" scripts/bench-web $(BUILD)/bench/qvn_frames $(WEB)/qvn_frames.js $(DATA)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(WEB)

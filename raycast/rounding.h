@@ -18,9 +18,14 @@ inline int64_t RoundHalfEven(double v) {
   return _mm_cvtsd_si64(_mm_set_sd(v));
 #elif QVN_SSE2
   return _mm_cvtsd_si32(_mm_set_sd(v));
+#elif defined(__wasm__)
+  // f64.nearest, then a 32-bit conversion: |v| fits, and with nontrapping
+  // conversions (the build's -mnontrapping-fptoint) it is one instruction
+  // with no range check before it.
+  return static_cast<int32_t>(std::rint(v));
 #else
   // rint sets no errno, so compilers turn it into the target's instruction
-  // (frintx on aarch64, f64.nearest on wasm).
+  // (frintx on aarch64).
   return static_cast<int64_t>(std::rint(v));
 #endif
 }
