@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raycast/line_walk.h"
 #include "raycast/tracers.h"
 #include "tables/angles.h"
 #include "tables/isqrt.h"
@@ -80,8 +81,9 @@ void NearestHit(int16_t x, int16_t y, int16_t a, bool xFirst, ColumnHit& hit, ui
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   TraceHit fromX{}, fromY{};
   uint8_t rX = 0, rY = 0;
-  const bool traceX = a != Angle90 && a != Angle270;
-  const bool traceY = a != Angle0 && a != Angle180 && a != Angle360;
+  // An angle outside 0..Angle360 is traced by neither (nor are the tables read for it).
+  const bool traceX = walk::XLinesTraceable(a);
+  const bool traceY = walk::YLinesTraceable(a);
   auto runX = [&](int32_t reach) {
     rX = TraceXLinesWithin(x, y, a, reach, fromX);
     if (rX != 0) dX = IntSqrtFast(SquaredDistance(fromX.hitX, fromX.hitY, x, y));
