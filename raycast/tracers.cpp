@@ -1,15 +1,23 @@
 #include "raycast/tracers.h"
 
-#include "raycast/line_walk.h"
+#include <algorithm>
+
+#include "raycast/rounding.h"
+#include "tables/angles.h"
+#include "tables/tables.h"
+#include "world/door_table.h"
+#include "world/level.h"
 
 namespace qvn {
 
 namespace {
 
-using namespace walk;
-
 // Lines 0, 64, ..., 6400: no walk examines more.
 constexpr int MaxLines = GridSize + 1;
+
+// The result is taken modulo 2^16, as the hit point is an unsigned 16-bit
+// value; only a door's moved point can lie outside the map.
+uint16_t RoundToWord(double v) { return static_cast<uint16_t>(RoundHalfEven(v)); }
 
 bool InMap(double v) { return v >= 0.0 && v <= MapUnits; }
 
@@ -20,6 +28,42 @@ uint8_t CellAt(unsigned lineCell, unsigned crossCell) {
   const unsigned x = XLines ? lineCell : crossCell, y = XLines ? crossCell : lineCell;
   return x - 1 < unsigned(GridSize) && y - 1 < unsigned(GridSize) ? LevelMap.Cells[x - 1][y - 1]
                                                                    : CellEmpty;
+}
+
+template <bool Mirrored>
+uint8_t TexColumnOf(uint16_t along) {
+  const int m = along % CellUnits;
+  return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
+}
+
+// What a walk does at a non-empty cell: writes the outputs and tells whether
+// the walk ends there (it goes on through the open part of a door).
+template <bool XLines, bool TowardIncreasing, bool Mirrored>
+bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
+          TraceHit& hit) {
+  constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
+  const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
+  uint16_t lineHit = line;
+  uint16_t crossHit = r;
+  if (c == CellDoor) {
+    // A door stands on the line through the middle of its cell.
+    lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
+    crossHit = RoundToWord(crossing + crossingStep / 2);
+  }
+  hit.hitX = XLines ? lineHit : crossHit;
+  hit.hitY = XLines ? crossHit : lineHit;
+  hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
+  hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
+  hit.texColumn = TexColumnOf<Mirrored>(crossHit);
+  if (c != CellDoor) return true;
+  const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
+  if (d == 0) return true;
+  if (hit.texColumn >= Doors[d].Slide) {
+    hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
+    return true;
+  }
+  // The ray passes the open part; the outputs keep the door's values.
+  return false;
 }
 
 // One walk, made at compile time for one family of lines, one direction
@@ -36,9 +80,12 @@ uint8_t CellAt(unsigned lineCell, unsigned crossCell) {
 template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap>
 uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
   constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
-  constexpr int lineStride = LineStride<XLines, TowardIncreasing>;
-  constexpr int crossStride = CrossStride<XLines>;
-  uint16_t line = FirstLine(start, TowardIncreasing);
+  // From one line's cells to the next line's, and from one cell of a line
+  // to the next along it.
+  constexpr int lineStride = (XLines ? GridSize : 1) * (TowardIncreasing ? 1 : -1);
+  constexpr int crossStride = XLines ? 1 : GridSize;
+  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(start) & 0xFFC0);
+  uint16_t line = TowardIncreasing ? static_cast<uint16_t>(cleared + CellUnits) : cleared;
   // The first line at `reach` from the start, or beyond it, is not examined.
   const int64_t stopLine = TowardIncreasing ? int64_t(start) + reach : int64_t(start) - reach;
 
@@ -50,8 +97,12 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
   const uint8_t* grid = reinterpret_cast<const uint8_t*>(LevelMap.Cells);
   int cells = 0;
   if constexpr (OnMap) {
-    lines = LinesWithin<TowardIncreasing>(start, reach);
-    cells = FirstLineCells<XLines, TowardIncreasing>(start);
+    const int64_t last = TowardIncreasing ? std::min<int64_t>(MapUnits - CellUnits, stopLine - 1)
+                                          : std::max<int64_t>(CellUnits, stopLine + 1);
+    const int64_t span = TowardIncreasing ? last - line : line - last;
+    lines = span < 0 ? 0 : int(span / CellUnits + 1);
+    const int lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
+    cells = (lineCell - 1) * (XLines ? GridSize : 1);
   }
   for (; lines > 0; --lines) {
     if constexpr (!OnMap)
@@ -102,42 +153,47 @@ uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach,
                                                                               reach, hit);
 }
 
-// The walk of a start whose last three choices are made at run time.
-template <bool XLines>
-uint8_t WalkFrom(int16_t start, const Start& s, int32_t reach, TraceHit& hit) {
-  if (s.towardIncreasing)
-    return s.tieToLower ? Walk<XLines, true, true, false>(start, s.crossing, s.step, reach, hit)
-                        : Walk<XLines, true, false, false>(start, s.crossing, s.step, reach, hit);
-  if (s.mirrored)
-    return s.tieToLower ? Walk<XLines, false, true, true>(start, s.crossing, s.step, reach, hit)
-                        : Walk<XLines, false, false, true>(start, s.crossing, s.step, reach, hit);
-  return s.tieToLower ? Walk<XLines, false, true, false>(start, s.crossing, s.step, reach, hit)
-                      : Walk<XLines, false, false, false>(start, s.crossing, s.step, reach, hit);
-}
+bool ValidAngle(int16_t angle) { return angle >= 0 && angle <= static_cast<int16_t>(Angle360); }
 
 }  // namespace
 
-double XLinesFirstCrossing(int16_t x, int16_t y, int16_t angle) {
-  if (angle == Angle0 || angle == Angle180) return y;
-  const bool towardIncreasing = angle > Angle270 || angle < Angle90;
-  return y + double(FirstLine(x, towardIncreasing) - x) * TangensTable[angle];
-}
-
-double YLinesFirstCrossing(int16_t x, int16_t y, int16_t angle) {
-  if (angle == Angle90 || angle == Angle270) return x;
-  return x + double(FirstLine(y, angle < Angle180) - y) / TangensTable[angle];
-}
-
 uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
   // Parallel to the lines the tables hold placeholders: nothing is found.
-  if (!XLinesTraceable(angle)) return 0;
-  return WalkFrom<true>(x, XLinesStart(x, y, angle), reach, hit);
+  if (!ValidAngle(angle) || angle == Angle90 || angle == Angle270) return 0;
+  const bool towardIncreasing = angle > Angle270 || angle < Angle90;
+  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(x) & 0xFFC0);
+  const int firstLine = towardIncreasing ? cleared + 64 : cleared;
+  const bool horizontal = angle == Angle0 || angle == Angle180;
+  double step = horizontal ? 0.0 : YNextTable[angle];
+  if (!towardIncreasing) step = -step;
+  const double first =
+      horizontal ? double(y) : y + double(static_cast<uint16_t>(firstLine) - x) * TangensTable[angle];
+  // Toward increasing x the mirrored texture never applies, toward
+  // decreasing x always but at Angle90 and Angle270, which are excluded.
+  if (towardIncreasing)
+    return angle > Angle180 ? Walk<true, true, true, false>(x, first, step, reach, hit)
+                            : Walk<true, true, false, false>(x, first, step, reach, hit);
+  return angle > Angle180 ? Walk<true, false, true, true>(x, first, step, reach, hit)
+                          : Walk<true, false, false, true>(x, first, step, reach, hit);
 }
 
 uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
   // Along the lines the tangent is 0 or nearly so: nothing is found.
-  if (!YLinesTraceable(angle)) return 0;
-  return WalkFrom<false>(y, YLinesStart(x, y, angle), reach, hit);
+  if (!ValidAngle(angle) || angle == Angle0 || angle == Angle180 || angle == Angle360) return 0;
+  const bool towardIncreasing = angle < Angle180;
+  const bool tieToLower = Angle90 < angle && angle < Angle270;
+  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint16_t>(y) & 0xFFC0);
+  const int firstLine = towardIncreasing ? cleared + 64 : cleared;
+  const bool vertical = angle == Angle90 || angle == Angle270;
+  double step = vertical ? 0.0 : XNextTable[angle];
+  if (!towardIncreasing) step = -step;
+  const double first =
+      vertical ? double(x) : x + double(static_cast<uint16_t>(firstLine) - y) / TangensTable[angle];
+  if (towardIncreasing)
+    return tieToLower ? Walk<false, true, true, false>(y, first, step, reach, hit)
+                      : Walk<false, true, false, false>(y, first, step, reach, hit);
+  return tieToLower ? Walk<false, false, true, false>(y, first, step, reach, hit)
+                    : Walk<false, false, false, false>(y, first, step, reach, hit);
 }
 
 namespace {

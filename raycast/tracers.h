@@ -33,9 +33,4 @@ inline constexpr int32_t UnlimitedReach = INT32_MAX;
 uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit);
 uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit);
 
-// The crossing of the first line that a tracer examines, before a crossing
-// outside the map is replaced by 0; for a traceable angle.
-double XLinesFirstCrossing(int16_t x, int16_t y, int16_t angle);
-double YLinesFirstCrossing(int16_t x, int16_t y, int16_t angle);
-
 }  // namespace qvn

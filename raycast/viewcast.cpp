@@ -1,9 +1,5 @@
 #include "raycast/viewcast.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "raycast/line_walk.h"
 #include "raycast/tracers.h"
 #include "tables/angles.h"
 #include "tables/isqrt.h"
@@ -47,43 +43,14 @@ bool MayStopEarly(int16_t crossing, int16_t other) {
   return crossing >= WrapFreeMargin && crossing < MapUnits && other >= 0 && other < MapUnits;
 }
 
-// The second tracer can stop sooner still where the ray runs slantwise to
-// its lines. Across its lines a hit lies t units from the start; along them
-// its rounded crossing lies at least m * t - 1 away, m being the least of the
-// slopes (change along over change across) that its first crossing and its
-// crossing step make, both of one sign; a door's moved point lies further on
-// both counts. Its distance, the root of the squares' unwrapped sum, is then
-// at least t * sqrt(1 + m * m) - 1 rounded down, which reaches `reach` for
-// every t of (reach + 1) / sqrt(1 + m * m) or more. The float's error is far
-// below the two units added. A first crossing outside the map is replaced by
-// 0 and breaks the slope: there the reach stays.
-int32_t SlantedReach(int32_t reach, double firstCrossing, double slope) {
-  if (reach == UnlimitedReach || firstCrossing < 0.0 || firstCrossing > MapUnits) return reach;
-  const double across = (reach + 1.0) / std::sqrt(1.0 + slope * slope);
-  return std::min(reach, static_cast<int32_t>(across) + 2);
-}
-
-int32_t XLinesReach(int32_t reach, int16_t x, int16_t y, int16_t a) {
-  if (a == Angle0 || a == Angle180 || a == Angle360) return reach;
-  const double slope = std::min(std::fabs(YNextTable[a]) / CellUnits, std::fabs(TangensTable[a]));
-  return SlantedReach(reach, XLinesFirstCrossing(x, y, a), slope);
-}
-
-int32_t YLinesReach(int32_t reach, int16_t x, int16_t y, int16_t a) {
-  if (a == Angle90 || a == Angle270) return reach;
-  const double slope = std::min(std::fabs(XNextTable[a]) / CellUnits, 1.0 / std::fabs(TangensTable[a]));
-  return SlantedReach(reach, YLinesFirstCrossing(x, y, a), slope);
-}
-
 // The record and hit point are written in place, field by field.
 void NearestHit(int16_t x, int16_t y, int16_t a, bool xFirst, ColumnHit& hit, uint16_t& hitX,
                 uint16_t& hitY) {
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   TraceHit fromX{}, fromY{};
   uint8_t rX = 0, rY = 0;
-  // An angle outside 0..Angle360 is traced by neither (nor are the tables read for it).
-  const bool traceX = walk::XLinesTraceable(a);
-  const bool traceY = walk::YLinesTraceable(a);
+  const bool traceX = a != Angle90 && a != Angle270;
+  const bool traceY = a != Angle0 && a != Angle180 && a != Angle360;
   auto runX = [&](int32_t reach) {
     rX = TraceXLinesWithin(x, y, a, reach, fromX);
     if (rX != 0) dX = IntSqrtFast(SquaredDistance(fromX.hitX, fromX.hitY, x, y));
@@ -96,10 +63,10 @@ void NearestHit(int16_t x, int16_t y, int16_t a, bool xFirst, ColumnHit& hit, ui
   // win, TraceYLines nearer than dX.
   if (xFirst) {
     if (traceX) runX(UnlimitedReach);
-    if (traceY) runY(MayStopEarly(x, y) ? YLinesReach(int32_t(dX), x, y, a) : UnlimitedReach);
+    if (traceY) runY(MayStopEarly(x, y) ? int32_t(dX) : UnlimitedReach);
   } else {
     if (traceY) runY(UnlimitedReach);
-    if (traceX) runX(MayStopEarly(y, x) ? XLinesReach(int32_t(dY) + 1, x, y, a) : UnlimitedReach);
+    if (traceX) runX(MayStopEarly(y, x) ? int32_t(dY) + 1 : UnlimitedReach);
   }
   const bool takeY = dY < dX;
   const uint8_t code = takeY ? rY : rX;
