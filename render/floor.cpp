@@ -84,6 +84,22 @@ void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
 // left to RowsOneByOne.
 constexpr int FirstPlainRow = 102;
 
+// The texels of offsets o0..o3 at rows r .. r - 3 (floorPixel at row r) and
+// their ceiling partners; both pointers move on by the four rows.
+void PutFourRows(const FloorColumn& col, uint8_t*& floorPixel, uint8_t*& ceilPixel, int o0, int o1, int o2,
+                 int o3) {
+  floorPixel[0] = col.floorTex[o0];
+  ceilPixel[0] = col.ceilTex[o0];
+  floorPixel[-PageWidth] = col.floorTex[o1];
+  ceilPixel[PageWidth] = col.ceilTex[o1];
+  floorPixel[-2 * PageWidth] = col.floorTex[o2];
+  ceilPixel[2 * PageWidth] = col.ceilTex[o2];
+  floorPixel[-3 * PageWidth] = col.floorTex[o3];
+  ceilPixel[3 * PageWidth] = col.ceilTex[o3];
+  floorPixel -= 4 * PageWidth;
+  ceilPixel += 4 * PageWidth;
+}
+
 // Four rows at once, r, r - 1, r - 2, r - 3, all of them floor rows of the
 // window at 102 or more. Their products FloorRowTable[r] * k stay below 2^32
 // (a test checks it for every row and column), so the 64-bit products of
@@ -121,16 +137,7 @@ void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
     // Offsets are below 2^14: the low word of each lane is the whole offset.
     const int o3 = _mm_extract_epi16(offsets, 0), o1 = _mm_extract_epi16(offsets, 2);
     const int o2 = _mm_extract_epi16(offsets, 4), o0 = _mm_extract_epi16(offsets, 6);
-    floorPixel[0] = col.floorTex[o0];
-    ceilPixel[0] = col.ceilTex[o0];
-    floorPixel[-PageWidth] = col.floorTex[o1];
-    ceilPixel[PageWidth] = col.ceilTex[o1];
-    floorPixel[-2 * PageWidth] = col.floorTex[o2];
-    ceilPixel[2 * PageWidth] = col.ceilTex[o2];
-    floorPixel[-3 * PageWidth] = col.floorTex[o3];
-    ceilPixel[3 * PageWidth] = col.ceilTex[o3];
-    floorPixel -= 4 * PageWidth;
-    ceilPixel += 4 * PageWidth;
+    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
   }
 }
 #else
@@ -158,16 +165,7 @@ void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
                      wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), x2), columnMask));
     const int o3 = wasm_i32x4_extract_lane(offsets, 0), o2 = wasm_i32x4_extract_lane(offsets, 1);
     const int o1 = wasm_i32x4_extract_lane(offsets, 2), o0 = wasm_i32x4_extract_lane(offsets, 3);
-    floorPixel[0] = col.floorTex[o0];
-    ceilPixel[0] = col.ceilTex[o0];
-    floorPixel[-PageWidth] = col.floorTex[o1];
-    ceilPixel[PageWidth] = col.ceilTex[o1];
-    floorPixel[-2 * PageWidth] = col.floorTex[o2];
-    ceilPixel[2 * PageWidth] = col.ceilTex[o2];
-    floorPixel[-3 * PageWidth] = col.floorTex[o3];
-    ceilPixel[3 * PageWidth] = col.ceilTex[o3];
-    floorPixel -= 4 * PageWidth;
-    ceilPixel += 4 * PageWidth;
+    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
   }
 }
 #endif
