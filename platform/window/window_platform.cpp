@@ -397,6 +397,11 @@ void WindowPlatform::PumpEvents() {
         // Every texture is gone with the device; the next presentation makes new ones.
         ForgetSurfaces();
         break;
+      case SDL_WINDOWEVENT:
+        // A new size brings a new surface, which may lie where the old one did:
+        // the next picture is drawn whole.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.Forget();
+        break;
       default:
         break;
     }
