@@ -35,7 +35,7 @@ BUILD_PROGRAMS := cmake --build $(BUILD) --target programs
 BUILD_WEB := { test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
   -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD)); } && cmake --build $(WEB)
 
-.PHONY: setup programs run install package web serve build test cross sanitize bench clean
+.PHONY: setup programs run install package web serve build test cross sanitize bench bench-web clean
 
 setup:
 	@scripts/setup play
@@ -101,11 +101,22 @@ sanitize:
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
 
-bench:
-	@scripts/setup test
-	@$(CONFIGURE_TESTS)
-	@cmake --build $(BUILD) --target qvn_bench
-	@$(BUILD)/bench/qvn_bench
+# The benchmark report: Google Benchmark's cases, then the sweep of depths
+# and the start pose and the long view of the default level, each beside the
+# fill limit and the textbook caster in interleaved rounds, pinned to one
+# core (BENCH_CORE) where taskset is at hand. docs/performance.md reads it.
+BENCH_CORE ?= 2
+PIN := $(shell command -v taskset >/dev/null 2>&1 && echo taskset -c $(BENCH_CORE))
+BENCH_TOOL = cd $(DATA) && $(PIN) $(abspath $(BUILD))/qvntool bench --no-window --against $(abspath $(BUILD))/bench
+bench: build
+	@$(PIN) $(BUILD)/bench/qvn_bench
+	@$(BENCH_TOOL) --sweep
+	@$(BENCH_TOOL) --at 416,352,976
+	@$(BENCH_TOOL) --at 5856,6304,756
+
+# The same frame benchmark built for wasm under node beside the native one.
+bench-web: build web
+	@PIN="$(PIN)" scripts/bench-web $(BUILD)/bench/qvn_frames $(WEB)/qvn_frames.js $(DATA)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(STRICT) $(WEB)

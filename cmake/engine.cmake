@@ -24,6 +24,12 @@ macro(qvn_engine_compile_rules)
     # in both steps, and its wasm exceptions do not survive ASYNCIFY.
     add_compile_options(-fexceptions)
     add_link_options(-fexceptions)
+    # The engine's vector paths as wasm SIMD128, which node and every current
+    # browser run; QVN_PORTABLE still leaves them out.
+    add_compile_options(-msimd128)
+    # Float to integer conversions that saturate rather than trap, one
+    # instruction each instead of a range test and a branch around it.
+    add_compile_options(-mnontrapping-fptoint)
     # emcc's JavaScript optimizer (at -O1 and above) finds its node modules
     # only where Debian puts them.
     set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

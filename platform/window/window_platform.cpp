@@ -306,6 +306,7 @@ bool WindowPlatform::DrawToSurface() {
   if (target != cleared_ || target->pixels != clearedPixels_ || target->w != clearedWidth_ ||
       target->h != clearedHeight_) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    scaler_.Forget();
     cleared_ = target;
     clearedPixels_ = target->pixels;
     clearedWidth_ = target->w;
@@ -317,7 +318,14 @@ bool WindowPlatform::DrawToSurface() {
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
                     static_cast<ptrdiff_t>(layout.y) * target->pitch + layout.x * 4;
-  scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  // The surface keeps the last picture: only what changed is drawn again,
+  // unless the overlay lies over it.
+  if (overlay_.Shown()) {
+    scaler_.Forget();
+    scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  } else {
+    scaler_.DrawChanges(VideoMemory(), colors_.data(), origin, target->pitch);
+  }
   DrawOverlay(origin, target->pitch, layout, target->format->format);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target == staging_ && SDL_BlitSurface(staging_, nullptr, surface, nullptr) != 0) return false;
@@ -388,6 +396,11 @@ void WindowPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // Every texture is gone with the device; the next presentation makes new ones.
         ForgetSurfaces();
+        break;
+      case SDL_WINDOWEVENT:
+        // A new size brings a new surface, which may lie where the old one did:
+        // the next picture is drawn whole.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.Forget();
         break;
       default:
         break;

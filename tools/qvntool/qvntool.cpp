@@ -70,11 +70,13 @@ const std::map<std::string, Command>& Commands() {
         "      play N frames (1000000) headless under a random key storm, checking the world after every pass"}},
       {"bench",
        {qvn::tool::Bench,
-        "bench [--frames N] [--at X,Y,ANGLE | --sweep] [--nofloor] [--ice] [--no-window] "
+        "bench [--frames N] [--at X,Y,ANGLE | --sweep] [--against DIR [--rounds N]] [--nofloor] [--ice] [--no-window] "
         "[--pace [--fps N]]\n"
         "      time the drawing of N frames (1000) from a pose (the start), part by part, and\n"
         "      their presentation in a window; --sweep: from nine poses, a wall to the longest\n"
-        "      view; --pace: how evenly a paced window presents"}},
+        "      view; --against DIR: beside the fill limit and the textbook caster of DIR\n"
+        "      (qvn_limit, qvn_textbook), N rounds (7) in turn; --pace: how evenly a paced window\n"
+        "      presents"}},
       {"explain",
        {qvn::tool::Explain,
         "explain --at X,Y,ANGLE [--nofloor] [--ice] | --trace KEYS --frame N [--nofloor]\n"
