@@ -6,7 +6,9 @@
 #include "control/player.h"
 #include "platform/quiet.h"
 #include "shell/driver.h"
+#include "shell/program_usage.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 #include "tools/commands/view_options.h"
 #include "tools/explain/explain_picture.h"
 #include "tools/explain/frame_record.h"
@@ -20,6 +22,7 @@ namespace {
 
 struct ExplainOptions {
   ViewOptions view;
+  std::optional<std::filesystem::path> data;
   std::string keys;
   int frame = 0;
   ColumnRange columns;
@@ -43,11 +46,13 @@ ColumnRange ParseColumns(const std::string& text) {
 
 ExplainOptions ParseExplainOptions(const Args& args) {
   ExplainOptions o;
+  OptionsSeen seen;
   bool framed = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (TakeViewOption(args, i, o.view)) continue;
+    seen.Note(a);
+    if (TakeViewOption(args, i, o.view) || TakeDataOption(args, i, o.data)) continue;
     if (a == "--trace") o.keys = OptionValue(args, i, "a key script");
     else if (a == "--frame") {
       o.frame = ParseNumber(value(), 1, 1 << 30, "--frame");
@@ -67,10 +72,11 @@ ExplainOptions ParseExplainOptions(const Args& args) {
   return o;
 }
 
-FrameRecord PosedFrame(const ExplainOptions& o) {
+FrameRecord PosedFrame(const ExplainOptions& o, const std::filesystem::path& data) {
   QuietPlatform platform;
+  platform.SetDataDirectory(data);
   InstallPlatform(&platform);
-  StartUpForFrames(o.view.ice);
+  OnDataSet(data, [&] { StartUpForFrames(o.view.ice); });
   DrawFrame(o.view.pose->x, o.view.pose->y, o.view.pose->angle, o.view.floor);
   return RecordFrame(*o.view.pose, o.view.floor);
 }
@@ -98,14 +104,16 @@ class FrameCatcher final : public Platform {
 };
 
 // The program's exit code when it failed, after its own error report.
-int PlayedFrame(const ExplainOptions& o, FrameRecord& record) {
+int PlayedFrame(const ExplainOptions& o, const std::filesystem::path& data, FrameRecord& record) {
   KeyScript script = LoadKeyScript(o.keys);
   FrameCatcher platform(o.frame);
+  platform.SetDataDirectory(data);
   platform.SetArguments(o.view.floor ? Args{} : Args{"-nofloor"});
   platform.SetDemo(script);
   InstallPlatform(&platform);
   ResetProgramState();
   const int code = RunProgram();
+  if (code == ErrorFileNotFound) platform.ReportError(MissingDataHint(data));
   if (code != 0) return code;
   if (!platform.caught)
     throw std::runtime_error(o.keys + ": the run ends after frame " +
@@ -119,10 +127,11 @@ int PlayedFrame(const ExplainOptions& o, FrameRecord& record) {
 
 int Explain(const Args& args) {
   const ExplainOptions o = ParseExplainOptions(args);
+  const std::filesystem::path data = ToolDataDirectory(o.data);
   FrameRecord record;
   if (o.view.pose) {
-    record = PosedFrame(o);
-  } else if (int code = PlayedFrame(o, record)) {
+    record = PosedFrame(o, data);
+  } else if (int code = PlayedFrame(o, data, record)) {
     return code;
   }
   WritePng(o.output, DrawExplainPicture(record, o.columns));
