@@ -59,7 +59,7 @@ std::string PadControlList() {
 
 class Parser {
  public:
-  explicit Parser(const fs::path& file) : file_(file) {}
+  Parser(const fs::path& file, ConfigScope scope) : file_(file), scope_(scope) {}
 
   void Line(std::string_view line, int number) {
     number_ = number;
@@ -72,6 +72,8 @@ class Parser {
     if (name.empty()) Fail("no setting before '='");
     const auto [first, fresh] = setOn_.emplace(std::string(name), number);
     if (!fresh) Fail(Quoted(name) + " is set twice (first on line " + std::to_string(first->second) + ")");
+    const bool bindingsOnly = scope_ == ConfigScope::Bindings;
+    if ((name == "fps" || name == "fullscreen" || name == "data" || name == "screenshots") && bindingsOnly) return;
     if (name == "fps") Pace(value);
     else if (name == "fullscreen") Fullscreen(value);
     else if (name == "data") settings_.dataDirectory = Directory(name, value);
@@ -157,6 +159,7 @@ class Parser {
   }
 
   fs::path file_;
+  ConfigScope scope_;
   int number_ = 0;
   ConfigSettings settings_;
   std::map<std::string, int> setOn_;
@@ -186,8 +189,8 @@ std::string ReadConfigFile(const fs::path& file) {
 
 }  // namespace
 
-ConfigSettings ParseConfig(std::string_view text, const fs::path& file) {
-  Parser parser(file);
+ConfigSettings ParseConfig(std::string_view text, const fs::path& file, ConfigScope scope) {
+  Parser parser(file, scope);
   int number = 1;
   for (size_t start = 0; start <= text.size(); ++number) {
     const size_t end = std::min(text.find('\n', start), text.size());
@@ -206,13 +209,13 @@ fs::path DefaultConfigFile() {
   return {};
 }
 
-ConfigSettings LoadConfig(const std::optional<fs::path>& named) {
+ConfigSettings LoadConfig(const std::optional<fs::path>& named, ConfigScope scope) {
   fs::path file = named ? *named : DefaultConfigFile();
   if (!named) {
     std::error_code ec;
     if (file.empty() || !fs::exists(file, ec)) return {};
   }
-  return ParseConfig(ReadConfigFile(file), file);
+  return ParseConfig(ReadConfigFile(file), file, scope);
 }
 
 std::string ConfigHelp() {

@@ -35,8 +35,14 @@ struct ConfigError {
   std::string message;
 };
 
+// What a program takes from the file: everything, or (in the browser, which
+// paces and saves for itself) only the keys and gamepad controls, the other
+// settings' values left unread.
+enum class ConfigScope { Everything, Bindings };
+
 // `file` names the text in messages and anchors its relative directories.
-ConfigSettings ParseConfig(std::string_view text, const std::filesystem::path& file);
+ConfigSettings ParseConfig(std::string_view text, const std::filesystem::path& file,
+                           ConfigScope scope = ConfigScope::Everything);
 
 // $XDG_CONFIG_HOME/qvntut8/qvntut8.conf, or ~/.config/qvntut8/qvntut8.conf
 // without it; empty when neither variable is set.
@@ -44,7 +50,8 @@ std::filesystem::path DefaultConfigFile();
 
 // The settings of `named`, which must be there; without one, those of the
 // default file when it exists, and none when it does not.
-ConfigSettings LoadConfig(const std::optional<std::filesystem::path>& named);
+ConfigSettings LoadConfig(const std::optional<std::filesystem::path>& named,
+                          ConfigScope scope = ConfigScope::Everything);
 
 // The settings, one a line, indented by two spaces, for --help.
 std::string ConfigHelp();

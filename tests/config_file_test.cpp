@@ -85,6 +85,15 @@ TEST(ConfigFile, EachSettingSaysWhatItsOptionSays) {
   EXPECT_EQ(none.bindings.keyActsAs, InputBindings::Defaults().keyActsAs);
 }
 
+TEST(ConfigFile, TheBrowserTakesOnlyTheBindings) {
+  const std::string text = "fps = fast\ndata = /no/such/dir\nscreenshots = ~/x\nfullscreen = maybe\nkey.up = KeyW\n";
+  const ConfigSettings s = ParseConfig(text, "f", ConfigScope::Bindings);
+  EXPECT_FALSE(s.pace || s.fullscreen || s.dataDirectory || s.screenshotDirectory);
+  EXPECT_EQ(s.bindings.KeyActsAs(Key("KeyW")), Key("ArrowUp"));
+  EXPECT_THROW(ParseConfig(text, "f"), ConfigError);
+  EXPECT_THROW(ParseConfig("colour = 3", "f", ConfigScope::Bindings), ConfigError) << "still a known setting";
+}
+
 TEST(ConfigFile, AControlNamedForOneKeyIsTakenFromTheDefaultsOfAnother) {
   const ConfigSettings s = ParseConfig("pad.i = a\npad.space = y\n", "f");
   EXPECT_EQ(Pad(s, PadControl::A), GameKey::I);
