@@ -1,7 +1,8 @@
-// A gamepad in the window: SDL's virtual joystick, plugged in and out while
-// the real program plays in a window of this process, walks, turns, opens a
-// door, toggles the ice and ends play; the recording holds only the keys'
-// bytes and replays headless to the same passes.
+// The window backend in this process, drawing off screen: SDL's virtual
+// joystick, plugged in and out while the real program plays, walks, turns,
+// opens a door, toggles the ice and ends play, and the recording holds only
+// the keys' bytes and replays headless to the same passes; and a window that
+// the settings open in fullscreen.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +49,20 @@ class QuietConsole {
   int savedIn_, savedOut_;
 };
 
+// SDL drawing off screen for the length of a test, and gamepads heard
+// without the keyboard focus that an off-screen window never has.
+class Offscreen {
+ public:
+  Offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  }
+  ~Offscreen() {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+  }
+};
+
 // One virtual gamepad of the game controller kind, plugged in when made.
 class VirtualPad {
  public:
@@ -74,11 +89,8 @@ class VirtualPad {
   SDL_Joystick* joystick_ = nullptr;
 };
 
-TEST(GamepadWindow, AVirtualGamepadPlaysAndTheRecordingReplaysHeadlessPassForPass) {
-  // SDL drawing off screen in this process, and the pad heard without the
-  // keyboard focus that an off-screen window never has.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+TEST(WindowOffscreen, AVirtualGamepadPlaysAndTheRecordingReplaysHeadlessPassForPass) {
+  Offscreen offscreen;
   test::TempDir data;
   LevelMapRecord level = test::ShowcaseLevel();
   test::Cell(level, 7, 5) = CellDoor;  // straight ahead of the start, within reach
@@ -139,8 +151,6 @@ TEST(GamepadWindow, AVirtualGamepadPlaysAndTheRecordingReplaysHeadlessPassForPas
     recorded = window->Recorded();
     InstallPlatform(nullptr);
   }
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
   ASSERT_EQ(problems, std::vector<std::string>{});
 
   // Only the game's keys, as their keys send them, each at its pass.
@@ -196,6 +206,21 @@ TEST(GamepadWindow, AVirtualGamepadPlaysAndTheRecordingReplaysHeadlessPassForPas
     doorMoved = doorMoved || w.at(13) != "0";
   }
   EXPECT_TRUE(doorMoved && iced) << "the pad opened no door or toggled no ice";
+}
+
+TEST(WindowOffscreen, TheSettingsOpenTheWindowInFullscreenAtTheDesktopsSize) {
+  Offscreen offscreen;
+  for (const bool fullscreen : {false, true}) {
+    SCOPED_TRACE(fullscreen ? "fullscreen" : "a window");
+    std::unique_ptr<Platform> window = MakeWindowPlatform({fullscreen, "."});
+    window->SetVideoMode(VideoModeGraphics);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    ASSERT_FALSE(desktop.w == 960 && desktop.h == 720) << "the desktop is the window's own size";
+    const std::string size = fullscreen ? std::to_string(desktop.w) + " x " + std::to_string(desktop.h) : "960 x 720";
+    EXPECT_EQ(window->PresentationInfo().rfind(size + ",", 0), 0u) << window->PresentationInfo();
+    window->SetVideoMode(VideoModeText);
+  }
 }
 
 }  // namespace
