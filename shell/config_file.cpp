@@ -1,9 +1,10 @@
 #include "shell/config_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -137,8 +138,9 @@ class Parser {
              "ArrowUp, Space, Digit1, Numpad8, ShiftLeft");
       if (const std::string_view use = ReservedKeyUse(usage); !use.empty())
         Fail(std::string(word) + " is kept for " + std::string(use) + " and cannot be bound");
-      const auto [earlier, fresh] = keyLine_.emplace(usage, number_);
-      if (!fresh) Fail(std::string(word) + " is bound twice (first on line " + std::to_string(earlier->second) + ")");
+      if (const int earlier = keyLine_[usage])
+        Fail(std::string(word) + " is bound twice (first on line " + std::to_string(earlier) + ")");
+      keyLine_[usage] = number_;
       b.keyActsAs[usage] = GameKeyUsage(key);
     }
   }
@@ -147,13 +149,14 @@ class Parser {
     InputBindings& b = settings_.bindings;
     // The line stands for all of the key's controls: its defaults go.
     for (int c = 0; c < PadControlCount; ++c)
-      if (b.pad[c] == key && !padLine_.count(c)) b.pad[c].reset();
+      if (b.pad[c] == key && !padLine_[c]) b.pad[c].reset();
     for (std::string_view word : Words(value)) {
       const std::optional<PadControl> control = PadControlNamed(word);
       if (!control) Fail("unknown gamepad control " + Quoted(word) + "; the controls are " + PadControlList());
       const int c = static_cast<int>(*control);
-      const auto [earlier, fresh] = padLine_.emplace(c, number_);
-      if (!fresh) Fail(std::string(word) + " is bound twice (first on line " + std::to_string(earlier->second) + ")");
+      if (const int earlier = padLine_[c])
+        Fail(std::string(word) + " is bound twice (first on line " + std::to_string(earlier) + ")");
+      padLine_[c] = number_;
       b.pad[c] = key;  // taken from whatever the defaults gave it
     }
   }
@@ -163,8 +166,9 @@ class Parser {
   int number_ = 0;
   ConfigSettings settings_;
   std::map<std::string, int> setOn_;
-  std::map<KeyUsage, int> keyLine_;
-  std::map<int, int> padLine_;
+  // The line that bound each key and control; 0 for none yet.
+  std::array<int, 256> keyLine_{};
+  std::array<int, PadControlCount> padLine_{};
 };
 
 // The whole file, or a ConfigError saying why not.
@@ -175,14 +179,19 @@ std::string ReadConfigFile(const fs::path& file) {
   if (!fs::exists(status)) throw ConfigError{shown + ": no such settings file"};
   // Anything but a file (a FIFO, a terminal) could keep the program waiting; /dev/null is empty.
   if (!fs::is_regular_file(status) && file != "/dev/null") throw ConfigError{shown + ": not a regular file"};
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ConfigError{shown + ": " + (errno ? std::strerror(errno) : "cannot be opened")};
+#ifdef _WIN32
+  std::FILE* in = _wfopen(file.c_str(), L"rb");
+#else
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
+  if (!in) throw ConfigError{shown + ": " + std::strerror(errno)};
   std::string text;
   char buffer[4096];
-  while (text.size() <= MaxConfigBytes && in.read(buffer, sizeof buffer).gcount() > 0)
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-  if (in.bad()) throw ConfigError{shown + ": cannot be read"};
+  size_t n = 0;
+  while (text.size() <= MaxConfigBytes && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) throw ConfigError{shown + ": cannot be read"};
   if (text.size() > MaxConfigBytes) throw ConfigError{shown + ": more than 1 MiB; not a settings file"};
   return text;
 }
