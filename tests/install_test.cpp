@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
@@ -108,6 +109,18 @@ TEST(Package, HoldsProgramsThatPlayFromAnyDirectoryWithTheInstalledData) {
   EXPECT_GT(test::ReadText(work / "installed.trace").size(), 0u);
   EXPECT_TRUE(fs::is_empty(empty)) << "play wrote into the directory it was started in";
 
+  // The tools that draw find the installed data set as play does: a frame
+  // rendered from an empty directory is the build's frame of its own data set.
+  const fs::path drawing = work / "drawing";
+  fs::create_directories(drawing);
+  test::ToolRun rendered = test::RunTool((root / "usr/bin/qvntool").string(),
+                                         {"render", "--at", "416,352,976", "-o", "x.png"}, drawing);
+  EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
+  test::ToolRun reference = test::RunTool(
+      QVNTOOL_PATH, {"render", "--at", "416,352,976", "--data", QVN_BINARY_DIR "/data", "-o", "built.png"}, work.path());
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  EXPECT_TRUE(test::ReadBytes(drawing / "x.png") == test::ReadBytes(work / "built.png"));
+
   // Debian's own checks find no error in it.
   if (fs::exists("/usr/bin/lintian")) {
     test::ToolRun lintian = test::RunTool("/usr/bin/lintian", {deb.string()}, work.path());
@@ -135,6 +148,53 @@ TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {
     EXPECT_EQ(groff.exitCode, 0);
     EXPECT_EQ(groff.err, "");
   }
+}
+
+// A man page as its reader sees the words: escapes and font changes dropped.
+std::string ManText(const std::string& page) {
+  std::string text = std::regex_replace(page, std::regex("\\\\f[BIRP]"), "");
+  text = std::regex_replace(text, std::regex("\\\\-"), "-");
+  return std::regex_replace(text, std::regex("\"? \"?"), " ");
+}
+
+// The options a help text describes: the words of one or two dashes that
+// begin its indented lines ("  -h, --help", "  --data DIR").
+std::vector<std::string> HelpOptions(const std::string& help) {
+  std::vector<std::string> options;
+  std::istringstream in(help);
+  static const std::regex option("^  (-[a-z]|--[a-z][a-z-]*)(, (--[a-z][a-z-]*))?");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, option)) continue;
+    options.push_back(m[1]);
+    if (m[3].matched) options.push_back(m[3]);
+  }
+  return options;
+}
+
+TEST(ManPages, NameEveryOptionAndEverySetting) {
+  const fs::path man = fs::path(QVN_SOURCE_DIR) / "man";
+  std::vector<std::pair<std::string, std::vector<std::string>>> pages;  // page, help texts
+#ifdef QVNTUT8_PATH
+  pages.push_back({"qvntut8.6", {test::RunTool(QVNTUT8_PATH, {"--help"}, QVN_BINARY_DIR).out}});
+#endif
+  std::vector<std::string> tool;
+  for (const char* command : {"play", "map", "assets", "picture", "check", "soak", "bench", "explain", "icon", "render"})
+    tool.push_back(test::RunTool(QVNTOOL_PATH, {command, "--help"}, QVN_BINARY_DIR).out);
+  pages.push_back({"qvntool.1", tool});
+  for (const auto& [page, helps] : pages) {
+    SCOPED_TRACE(page);
+    const std::string text = ManText(test::ReadText(man / page));
+    for (const std::string& help : helps) {
+      ASSERT_FALSE(help.empty());
+      for (const std::string& option : HelpOptions(help))
+        EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
+    }
+  }
+  // The settings, in the page of the program that reads them.
+  const std::string settings = ManText(test::ReadText(man / "qvntut8.6"));
+  for (const char* setting : {"fps = ", "fullscreen = ", "data = ", "screenshots = ", "key.KEY = ", "pad.KEY = "})
+    EXPECT_NE(settings.find(setting), std::string::npos) << setting;
 }
 
 TEST(ManPages, QvntoolsPageDescribesEveryCommand) {
