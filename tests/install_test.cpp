@@ -179,8 +179,9 @@ TEST(ManPages, NameEveryOptionAndEverySetting) {
   pages.push_back({"qvntut8.6", {test::RunTool(QVNTUT8_PATH, {"--help"}, QVN_BINARY_DIR).out}});
 #endif
   std::vector<std::string> tool;
-  for (const char* command : {"play", "map", "assets", "picture", "check", "soak", "bench", "explain", "icon", "render"})
+  for (const std::string& command : test::QvntoolCommands())
     tool.push_back(test::RunTool(QVNTOOL_PATH, {command, "--help"}, QVN_BINARY_DIR).out);
+  ASSERT_GE(tool.size(), 10u);
   pages.push_back({"qvntool.1", tool});
   for (const auto& [page, helps] : pages) {
     SCOPED_TRACE(page);
@@ -198,13 +199,8 @@ TEST(ManPages, NameEveryOptionAndEverySetting) {
 }
 
 TEST(ManPages, QvntoolsPageDescribesEveryCommand) {
-  test::ToolRun help = test::RunTool(QVNTOOL_PATH, {"--help"}, QVN_BINARY_DIR);
-  ASSERT_EQ(help.exitCode, 0);
-  std::vector<std::string> commands;
-  std::istringstream in(help.out.substr(help.out.find("commands:")));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  ASSERT_GE(commands.size(), 8u) << help.out;
+  const std::vector<std::string> commands = test::QvntoolCommands();
+  ASSERT_GE(commands.size(), 8u);
   const std::string page = test::ReadText(fs::path(QVN_SOURCE_DIR) / "man/qvntool.1");
   const size_t start = page.find("\n.SH COMMANDS\n");
   ASSERT_NE(start, std::string::npos);

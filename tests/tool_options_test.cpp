@@ -107,14 +107,10 @@ std::vector<std::string> UsageOptions(const std::string& usage) {
 }
 
 TEST(ToolHelp, EveryCommandDescribesEachOfItsOptions) {
-  const test::ToolRun list = test::RunTool(QVNTOOL_PATH, {"--help"}, QVN_BINARY_DIR);
-  ASSERT_EQ(list.exitCode, 0);
-  std::vector<std::string> commands;
-  std::istringstream in(list.out.substr(list.out.find("commands:")));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  ASSERT_GE(commands.size(), 10u) << list.out;
-  EXPECT_EQ(test::RunTool(QVNTOOL_PATH, {"-h"}, QVN_BINARY_DIR).out, list.out);
+  const std::vector<std::string> commands = test::QvntoolCommands();
+  ASSERT_GE(commands.size(), 10u);
+  EXPECT_EQ(test::RunTool(QVNTOOL_PATH, {"-h"}, QVN_BINARY_DIR).out,
+            test::RunTool(QVNTOOL_PATH, {"--help"}, QVN_BINARY_DIR).out);
 
   for (const std::string& command : commands) {
     SCOPED_TRACE(command);
