@@ -211,7 +211,7 @@ ConfigSettings ParseConfig(std::string_view text, const fs::path& file, ConfigSc
 
 fs::path DefaultConfigFile() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // XDG asks for a relative value to be ignored.
   if (xdg && *xdg == '/') return fs::path(xdg) / "qvntut8" / "qvntut8.conf";
   const char* home = std::getenv("HOME");
   if (home && *home) return fs::path(home) / ".config" / "qvntut8" / "qvntut8.conf";

@@ -148,11 +148,11 @@ class WindowPlatform final : public Platform {
   std::bitset<SDL_NUM_SCANCODES> swallowed_;  // Enter of an Alt+Enter, kept from the program
   WindowOverlay overlay_;
   std::array<uint32_t, OverlayInkCount> overlayInks_{};  // in overlayInksFormat_
+  uint32_t overlayInksFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   // The game controllers open now, by joystick instance, while the window is.
   bool gamepadsInit_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
   GamepadKeys padKeys_;
-  uint32_t overlayInksFormat_ = SDL_PIXELFORMAT_UNKNOWN;
 };
 
 void WindowPlatform::OpenWindow() {
