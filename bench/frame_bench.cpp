@@ -11,6 +11,7 @@
 #include "control/keyboard.h"
 #include "platform/headless.h"
 #include "platform/quiet.h"
+#include "platform/screenshot.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
@@ -137,6 +138,21 @@ void BM_WholeFrame(benchmark::State& state) {
   DepthCounter(state, p);
 }
 
+// What F12 costs: the frame drawn at the pose, as the PNG file of a screenshot.
+void BM_ScreenPng(benchmark::State& state) {
+  Engine& engine = TheEngine();
+  const Pose p = Poses[state.range(0)];
+  DrawFrame(p.x, p.y, p.angle, true);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> png = ScreenPng(FrameBuffer, engine.platform.DacTable());
+    bytes = png.size();
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  DepthCounter(state, p);
+}
+
 #ifdef QVN_HAVE_WINDOW
 // What the window's overlay adds to a presentation while it shows: the
 // engine's state described, and the map and the line drawn over a 960 x 720
@@ -226,5 +242,6 @@ BENCHMARK(BM_FillFloorCeilingFlat);
 BENCHMARK(BM_DrawWalls)->DenseRange(0, 2);
 BENCHMARK(BM_CopyBuffer);
 BENCHMARK(BM_WholeFrame)->DenseRange(0, 2);
+BENCHMARK(BM_ScreenPng)->DenseRange(0, 2);
 
 }  // namespace

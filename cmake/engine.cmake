@@ -41,7 +41,7 @@ endmacro()
 # sees SDL.
 function(qvn_add_engine root)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${root}/draw/*.cpp ${root}/text/*.cpp ${root}/platform/*.cpp ${root}/tables/*.cpp
+    ${root}/draw/*.cpp ${root}/text/*.cpp ${root}/png/*.cpp ${root}/platform/*.cpp ${root}/tables/*.cpp
     ${root}/world/*.cpp ${root}/raycast/*.cpp ${root}/render/*.cpp ${root}/control/*.cpp
     ${root}/shell/*.cpp)
   add_library(qvnengine STATIC ${sources})

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/frame_schedule.h"
+#include "platform/input_bindings.h"
 #include "platform/key_script.h"
 
 namespace qvn {
@@ -142,6 +143,10 @@ class Platform {
   // handler while another handler is installed; the end of the interrupt is
   // acknowledged by the platform after the handler returns.
   KeyHandler KeyboardHandler() const { return handler_.load(); }
+  // What the player's keys and gamepad controls stand for; the backends that
+  // read them deliver the bytes of the keys they are bound to.
+  void SetBindings(const InputBindings& bindings) { bindings_ = bindings; }
+  const InputBindings& Bindings() const { return bindings_; }
   // Installs a handler and returns the previous one.
   KeyHandler SetKeyboardHandler(KeyHandler handler);
   static KeyHandler DefaultKeyboardHandler();
@@ -239,6 +244,7 @@ class Platform {
   FramePace pace_;
   OverlayFill overlaySource_ = nullptr;
   std::atomic<KeyHandler> handler_;
+  InputBindings bindings_ = InputBindings::Defaults();
   std::atomic<int> queuedKeys_{0};
   uint32_t presentedFrames_ = 0;
   uint64_t clockStart_;

@@ -50,7 +50,6 @@ TEST(ToolMessages, EveryFailureIsOneLineNamingTheFile) {
        "qvntool: bad.txt:9:5: unknown character '?'; cells are '.' or '1' to '8'"},
       {{"map", "show", "afile", "-o", "nodir/o.txt"}, 1, "qvntool: afile: 2 bytes; a level file has 11792"},
       {{"assets", "afile"}, 1, "qvntool: afile: is not a directory"},
-      {{"render", "--at", "416,352,0", "-o", "o.png"}, 1, "qvntool: qvntut8.map: file not found"},
       {{"map", "compile", "bad.txt"}, 2,
        "qvntool: map: compile needs TEXT and -o MAP; usage: qvntool map compile TEXT -o MAP | map show MAP [-o TEXT] | map render MAP -o FILE.png [--data DIR]"},
   };

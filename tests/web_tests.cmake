@@ -8,11 +8,16 @@ add_test(NAME Browser.PlaysFrameForFrameAsTheNativeProgram
           --site ${CMAKE_BINARY_DIR}/site
           --qvntool ${QVN_NATIVE_BUILD}/qvntool
           --data ${QVN_NATIVE_BUILD}/data)
-set_tests_properties(Browser.PlaysFrameForFrameAsTheNativeProgram PROPERTIES TIMEOUT 600)
+# The native program plays without a settings file of the user's own.
+set(QVN_TEST_CONFIG_HOME ${CMAKE_CURRENT_BINARY_DIR}/config-home)
+file(MAKE_DIRECTORY ${QVN_TEST_CONFIG_HOME})
+set_tests_properties(Browser.PlaysFrameForFrameAsTheNativeProgram PROPERTIES TIMEOUT 600
+  ENVIRONMENT "XDG_CONFIG_HOME=${QVN_TEST_CONFIG_HOME}")
 
 add_test(NAME Browser.LessonExplainsAsTheNativeTool
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/browser/learn.test.mjs
           --site ${CMAKE_BINARY_DIR}/site
           --qvntool ${QVN_NATIVE_BUILD}/qvntool
           --data ${QVN_NATIVE_BUILD}/data)
-set_tests_properties(Browser.LessonExplainsAsTheNativeTool PROPERTIES TIMEOUT 600)
+set_tests_properties(Browser.LessonExplainsAsTheNativeTool PROPERTIES TIMEOUT 600
+  ENVIRONMENT "XDG_CONFIG_HOME=${QVN_TEST_CONFIG_HOME}")

@@ -143,6 +143,7 @@ function makeHost() {
       screen.write(text + '\n');
       showText();
     },
+    saveScreenshot,  // web/screenshot.js, called by the program
     showFrame(pixels, frame) {
       image.data.set(pixels);
       context.putImageData(image, 0, 0);
@@ -194,9 +195,9 @@ const BROWSER_KEYS = new Set(['F5', 'F11']);
 function playing() { return run && !run.ended && run.exitCode === null; }
 
 function onKey(event) {
-  if (event.code === 'F12') {
+  if (event.code === 'F12' || event.code === 'PrintScreen') {
     event.preventDefault();
-    if (event.type === 'keydown' && !event.repeat) saveFrame();
+    if (event.type === 'keydown' && !event.repeat) requestScreenshot();
     return;
   }
   if (!playing() || event.target instanceof HTMLSelectElement) return;
@@ -247,19 +248,8 @@ for (const button of document.querySelectorAll('#touch button')) {
   button.addEventListener('contextmenu', (event) => event.preventDefault());
 }
 
-// --- Saving the frame as shown: the canvas holds it through the palette.
-function saveFrame() {
-  const frame = run ? run.presented : 0;
-  frameCanvas.toBlob((blob) => {
-    if (!blob) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `qvntut8-${String(frame).padStart(6, '0')}.png`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, 'image/png');
-}
-$('save').addEventListener('click', saveFrame);
+// Saving the frame: web/screenshot.js.
+$('save').addEventListener('click', () => requestScreenshot());
 
 // --- The user's data files, laid over the default set.
 async function addFiles(fileList) {

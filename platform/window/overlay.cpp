@@ -229,7 +229,19 @@ void WindowOverlay::ToggleLine() {
   if (line_) meter_.Restart();
 }
 
+std::string FitOverlayText(const std::string& text, int columns) {
+  if (static_cast<int>(text.size()) <= columns) return text;
+  if (columns <= 3) return text.substr(text.size() - static_cast<size_t>(std::max(columns, 0)));
+  return "..." + text.substr(text.size() - static_cast<size_t>(columns - 3));
+}
+
+void WindowOverlay::ShowNotice(std::string text, int64_t now) {
+  notice_ = std::move(text);
+  noticeUntil_ = now + OverlayNoticeNanoseconds;
+}
+
 void WindowOverlay::Prepare(OverlayFill source, int64_t now) {
+  if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
   described_ = source != nullptr;
   if (source) source(view_);
   if (line_) meter_.Presented(now);
@@ -238,9 +250,13 @@ void WindowOverlay::Prepare(OverlayFill source, int64_t now) {
 void WindowOverlay::Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const {
   const OverlayLayout layout = LayOutOverlay(picture.width, picture.height);
   if (map_ && described_) DrawOverlayMap(picture, layout, view_, inks);
-  if (line_)
+  if (!notice_.empty()) {
+    const int columns = (layout.line.w - 4 * layout.textScale) / ((GlyphWidth + 1) * layout.textScale);
+    DrawOverlayLine(picture, layout, FitOverlayText(notice_, columns), inks);
+  } else if (line_) {
     DrawOverlayLine(picture, layout, OverlayLineText(described_ ? &view_ : nullptr, meter_.Rate(), pace),
                     inks);
+  }
 }
 
 }  // namespace qvn

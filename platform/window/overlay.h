@@ -74,12 +74,22 @@ void DrawOverlayMap(PixelPicture picture, const OverlayLayout& layout, const Ove
 void DrawOverlayLine(PixelPicture picture, const OverlayLayout& layout, const std::string& text,
                      const uint32_t* inks);
 
+// How long a notice stays on the line: long enough to read a path.
+inline constexpr int64_t OverlayNoticeNanoseconds = 3'000'000'000;
+
+// `text` cut to `columns` characters by dropping its start, where a path
+// says least: "...ES/QVNTUT8-000042.PNG".
+std::string FitOverlayText(const std::string& text, int columns);
+
 // What is toggled on, the engine's state to show and the rate measured.
 class WindowOverlay {
  public:
   void ToggleMap() { map_ = !map_; }
   void ToggleLine();
-  bool Shown() const { return map_ || line_; }
+  // A line shown in place of the status line for a moment from `now`
+  // (where a screenshot went), whether the line is toggled on or not.
+  void ShowNotice(std::string text, int64_t now);
+  bool Shown() const { return map_ || line_ || !notice_.empty(); }
 
   // Once per presentation before the overlay is drawn, only while shown:
   // asks `source` (when there is one) for the engine's state and counts the
@@ -90,6 +100,8 @@ class WindowOverlay {
 
  private:
   bool map_ = false, line_ = false;
+  std::string notice_;
+  int64_t noticeUntil_ = 0;
   bool described_ = false;
   OverlayView view_;
   FrameRateMeter meter_;

@@ -6,9 +6,11 @@
 #include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
+#include "shell/config_file.h"
 #include "shell/driver.h"
 #include "shell/install_location.h"
 #include "shell/overlay_source.h"
+#include "shell/play_settings.h"
 #include "shell/program_usage.h"
 
 int main(int argc, char** argv) {
@@ -28,14 +30,23 @@ int main(int argc, char** argv) {
     std::printf("qvntut8 %s\n", std::string(qvn::ProgramVersion()).c_str());
     return 0;
   }
+  qvn::PlaySettings settings;
+  try {
+    settings = qvn::ResolvePlaySettings(options);
+  } catch (const qvn::ConfigError& e) {
+    std::fprintf(stderr, "qvntut8: %s\n", e.message.c_str());
+    return 2;
+  }
 
   // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly, with 128 + their number.
   qvn::CatchStopSignals();
-  std::unique_ptr<qvn::Platform> platform = qvn::MakeWindowPlatform();
+  std::unique_ptr<qvn::Platform> platform =
+      qvn::MakeWindowPlatform({settings.fullscreen, settings.screenshotDirectory});
   platform->SetArguments(engineArgs);
-  platform->SetFramePace(options.pace);
+  platform->SetFramePace(settings.pace);
+  platform->SetBindings(settings.bindings);
   platform->SetOverlaySource(&qvn::DescribeFrameForOverlay);
-  platform->SetDataDirectory(qvn::ChooseDataDirectory(options, qvn::ExecutableDirectory()));
+  platform->SetDataDirectory(qvn::ChooseDataDirectory(settings.dataDirectory, qvn::ExecutableDirectory()));
   qvn::InstallPlatform(platform.get());
   const int code = qvn::RunProgram();
   if (code == qvn::ErrorFileNotFound)

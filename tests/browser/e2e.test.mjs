@@ -1,8 +1,9 @@
 // The browser build in headless Chromium against the native build: key
-// scripts played with real key presses, frame by frame, every presented
-// frame read back from the page and compared byte for byte with the native
-// program's frames drawn through its colour registers; the console text of
-// the text phases; the exit code; a focus loss that releases held keys.
+// scripts played with real key presses (and one with a stubbed gamepad),
+// frame by frame, every presented frame read back from the page and compared
+// byte for byte with the native program's frames drawn through its colour
+// registers; the console text of the text phases; the exit code; a focus
+// loss that releases held keys; F12's file, byte for byte qvntool render's.
 //
 //   node e2e.test.mjs --site DIR --qvntool PATH --data DIR
 //
@@ -48,9 +49,13 @@ const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
 function playNative(name, script, programArguments = [], data = options.data) {
   const dump = join(work, name);
   const keys = join(here, 'scripts', `${script}.keys`);
+  const trace = join(work, `${name}.trace`);
   const output = execFileSync(options.qvntool,
-      ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
+      ['play', '--headless', '--demo', keys, '--dump', dump, '--trace', trace, '--', ...programArguments],
       {cwd: data, encoding: 'latin1'});
+  // The pose each frame was drawn from: the start, then what each pass left.
+  const poses = ['416,352,976', ...readFileSync(trace, 'latin1').trim().split('\n')
+      .map((line) => line.split(' ').slice(1, 4).join(','))];
   const dac = readFileSync(join(dump, 'palette.dac'));
   const widen = (level) => (level << 2) | (level >> 4);
   const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
@@ -64,7 +69,7 @@ function playNative(name, script, programArguments = [], data = options.data) {
     }
     return rgba;
   });
-  return {output, frames};
+  return {output, frames, poses};
 }
 
 function describeDifference(frame, actual, expected) {
@@ -102,8 +107,9 @@ after(async () => {
   rmSync(work, {recursive: true, force: true});
 });
 
-async function openPage(query = '?fps=step') {
+async function openPage(query = '?fps=step', prepare = async () => {}) {
   const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  await prepare(context);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
@@ -121,6 +127,45 @@ async function press(page, actions) {
   await page.waitForFunction((n) => qvn.inputEvents >= n, before + actions.length);
 }
 
+// --- A gamepad, as navigator.getGamepads shows it to the page: one pad of
+// the standard mapping whose controls the test moves.
+async function stubGamepad(context) {
+  await context.addInitScript(() => {
+    const pad = {index: 0, id: 'stub', connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.stubPad = pad;
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => [pad, null, null, null]});
+  });
+}
+
+// Which control of the stub stands for each key of the scripts: the stick
+// walks and turns left, the d-pad turns right and backs off.
+const PAD_OF_KEY = {
+  ArrowUp: {axis: 1, value: -1}, ArrowLeft: {axis: 0, value: -1},
+  ArrowRight: {button: 15}, ArrowDown: {button: 13},
+  Space: {button: 0}, KeyI: {button: 3}, Escape: {button: 9},
+};
+async function pressPad(page, actions) {
+  for (const {key, down} of actions) {
+    const control = PAD_OF_KEY[key];
+    const before = await page.evaluate(() => qvn.inputEvents);
+    const changed = await page.evaluate(({control, down}) => {
+      if (control.axis !== undefined) {
+        const value = down ? control.value : 0;
+        if (stubPad.axes[control.axis] === value) return false;
+        stubPad.axes[control.axis] = value;
+      } else {
+        const button = stubPad.buttons[control.button];
+        if (button.pressed === down) return false;  // a gamepad does not repeat a held control
+        Object.assign(button, {pressed: down, touched: down, value: down ? 1 : 0});
+      }
+      return true;
+    }, {control, down});
+    // Each change is one event, which the page polls for on its own.
+    if (changed) await page.waitForFunction((n) => qvn.inputEvents > n, before);
+  }
+}
+
 async function readFrame(page) {
   return Buffer.from(await page.evaluate(() => qvn.frame()), 'base64');
 }
@@ -128,7 +173,7 @@ async function readFrame(page) {
 // Starts the program past its introduction, plays `keys` frame by frame and
 // checks each frame against `native`; `during(frame)` may act after the
 // frame's keys. Returns the console of the run.
-async function play(page, keys, native, during = async () => {}) {
+async function play(page, keys, native, during = async () => {}, input = press) {
   const introduction = await page.evaluate(() => qvn.screenText());
   await page.keyboard.press('Enter');
   let state = await page.evaluate(() => qvn.runTo(1));
@@ -138,7 +183,7 @@ async function play(page, keys, native, during = async () => {}) {
     const actual = await readFrame(page);
     if (!actual.equals(native.frames[frame - 1]))
       assert.fail(describeDifference(frame, actual, native.frames[frame - 1]));
-    if (keys.has(frame)) await press(page, keyActions(keys.get(frame)));
+    if (keys.has(frame)) await input(page, keyActions(keys.get(frame)));
     await during(frame);
     state = await page.evaluate((f) => qvn.runTo(f), frame + 1);
   }
@@ -156,7 +201,7 @@ async function play(page, keys, native, during = async () => {}) {
 
 const natives = {};
 before(() => {
-  for (const name of ['walk', 'doors', 'ice', 'focus']) natives[name] = playNative(name, name);
+  for (const name of ['walk', 'doors', 'ice', 'focus', 'pad', 'short']) natives[name] = playNative(name, name);
   natives.nofloor = playNative('nofloor', 'walk', ['-nofloor']);
 });
 
@@ -184,10 +229,10 @@ for (const name of ['walk', 'doors', 'ice']) {
   });
 }
 
-// A PNG as browsers write a canvas: 8-bit RGBA, one filter byte a row.
+// An 8-bit indexed PNG, as the program writes its screenshots, to RGBA.
 function decodePng(png) {
   assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'PNG signature');
-  let width = 0, height = 0;
+  let width = 0, height = 0, palette = null;
   const idat = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
@@ -195,42 +240,62 @@ function decodePng(png) {
     const body = png.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') {
       [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
-      assert.deepEqual([body[8], body[9]], [8, 6], '8-bit RGBA');
-    } else if (type === 'IDAT') idat.push(body);
+      assert.deepEqual([body[8], body[9]], [8, 3], '8-bit indexed');
+    } else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') idat.push(body);
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * 4;
-  const out = Buffer.alloc(stride * height);
+  const indices = Buffer.alloc(width * height);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= 4 ? out[y * stride + x - 4] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= 4 && y > 0 ? out[(y - 1) * stride + x - 4] : 0;
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; ++x) {
+      const a = x > 0 ? indices[y * width + x - 1] : 0;
+      const b = y > 0 ? indices[(y - 1) * width + x] : 0;
+      const c = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
       const p = a + b - c;
       const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      out[y * stride + x] = (line[x] + predictor) & 0xff;
+      indices[y * width + x] = (line[x] + predictor) & 0xff;
     }
   }
-  return {width, height, rgba: out};
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < indices.length; ++i) {
+    palette.copy(rgba, 4 * i, 3 * indices[i], 3 * indices[i] + 3);
+    rgba[4 * i + 3] = 255;
+  }
+  return {width, height, rgba};
 }
 
 test('-nofloor from the address: the flat floor and ceiling, frame for frame; F12 saves the frame', async () => {
   const {context, page, problems} = await openPage('?fps=step&nofloor');
-  let saved;
+  let download;
   const run = await play(page, readScript('walk'), natives.nofloor, async (frame) => {
     if (frame !== 40) return;
-    const download = page.waitForEvent('download');
+    // The program saves the frame as it goes on, before it draws the next.
+    download = page.waitForEvent('download');
     await page.keyboard.press('F12');
-    saved = await download;
   });
+  const saved = await download;
   assert.equal(saved.suggestedFilename(), 'qvntut8-000040.png');
-  const png = decodePng(readFileSync(await saved.path()));
+  const bytes = readFileSync(await saved.path());
+  const png = decodePng(bytes);
   assert.deepEqual([png.width, png.height], [320, 200]);
   assert.ok(png.rgba.equals(natives.nofloor.frames[39]), 'the PNG is frame 40 through the palette');
+  // The very file that the native tools, and F12 in the window, write of that frame.
+  const rendered = join(work, 'frame40.png');
+  execFileSync(options.qvntool, ['render', '--at', natives.nofloor.poses[39], '--nofloor', '--data', options.data,
+    '-o', rendered]);
+  assert.ok(bytes.equals(readFileSync(rendered)), 'the PNG is not the one qvntool render writes');
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a gamepad plays as the keys do: every frame as the native replay of the same keys', async () => {
+  const {context, page, problems} = await openPage('?fps=step', stubGamepad);
+  const run = await play(page, readScript('pad'), natives.pad, async () => {}, pressPad);
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
   await context.close();
@@ -358,6 +423,18 @@ test('a zip of data files is played over the default data set', async () => {
   await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
   assert.match((await page.evaluate(() => qvn.state())).status, /QVNTUT8\.PAL, bkg\.vga/);
   const run = await play(page, readScript('short'), native);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a settings file among the data files binds keys: W walks as Up does', async () => {
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {name: 'qvntut8.conf', mimeType: 'text/plain',
+    buffer: Buffer.from('# WASD\nkey.up = KeyW\nfps = 35  # the page keeps its own pace\n')});
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  const withW = (page, actions) => press(page, actions.map((a) => (a.key === 'ArrowUp' ? {...a, key: 'KeyW'} : a)));
+  const run = await play(page, readScript('short'), natives.short, async () => {}, withW);
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
   await context.close();

@@ -3,7 +3,7 @@
 # other either. A room is a folder, or a folder inside tools/: a file belongs to
 # the longest room its path starts with. Run as: cmake -DROOT=DIR -P check_layers.cmake
 set(FLOORS
-  "draw;text"
+  "draw;text;png"
   "platform"
   "tables;world"
   "raycast"

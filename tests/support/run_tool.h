@@ -25,4 +25,7 @@ struct RunOptions {
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& cwd, const RunOptions& options = {});
 
+// The commands that `qvntool --help` lists, by name; empty when it fails.
+std::vector<std::string> QvntoolCommands();
+
 }  // namespace qvn::test

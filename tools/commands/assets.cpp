@@ -9,9 +9,12 @@ namespace qvn::tool {
 int Assets(const Args& args) {
   std::string dir;
   bool force = false;
+  OptionsSeen seen;
   for (const std::string& a : args) {
-    if (a == "--force") force = true;
-    else if (a.empty() || a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    if (a == "--force") {
+      seen.Note(a);
+      force = true;
+    } else if (a.empty() || a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
     else if (dir.empty()) dir = a;
     else throw UsageError{"assets needs one DIR"};
   }

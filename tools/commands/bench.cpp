@@ -1,5 +1,5 @@
 // qvntool bench: how fast the frame loop's drawing runs on this machine, part
-// by part, on the data files of the current directory; then what showing the
+// by part, on a data set (as --data says or found); then what showing the
 // same frames in a window costs, or how evenly a paced window presents them.
 #ifdef _WIN32
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "shell/driver.h"
 #include "tables/angles.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 #include "tools/commands/view_options.h"
 #include "tools/commands/window_factory.h"
 #include "tools/formats/file_bytes.h"
@@ -43,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 struct BenchOptions {
   ViewOptions view;  // the start without --at
+  std::optional<std::filesystem::path> data;
   bool sweep = false;
   long frames = 1000;
   bool framesGiven = false;
@@ -62,10 +65,12 @@ constexpr long PacedFrames = 350;
 
 BenchOptions ParseBenchOptions(const Args& args) {
   BenchOptions o;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (TakeViewOption(args, i, o.view)) continue;
+    seen.Note(a);
+    if (TakeViewOption(args, i, o.view) || TakeDataOption(args, i, o.data)) continue;
     if (a == "--frames") {
       o.frames = ParseNumber<long>(value(), 1, 10000000, "--frames");
       o.framesGiven = true;
@@ -188,7 +193,7 @@ std::unique_ptr<Platform> OpenBenchWindow(const Platform& from, FramePace pace) 
     std::printf("window: none in this build\n");
     return nullptr;
   }
-  std::unique_ptr<Platform> window = MakeWindow();
+  std::unique_ptr<Platform> window = MakeWindow({});
   window->SetFramePace(pace);
   try {
     window->SetVideoMode(VideoModeGraphics);
@@ -295,8 +300,10 @@ void BenchPacing(const BenchOptions& o, Platform& window) {
 int Bench(const Args& args) {
   BenchOptions o = ParseBenchOptions(args);
   QuietPlatform platform;
+  const std::filesystem::path data = ToolDataDirectory(o.data);
+  platform.SetDataDirectory(data);
   InstallPlatform(&platform);
-  const Pose start = StartUpForFrames(o.view.ice);
+  const Pose start = OnDataSet(data, [&] { return StartUpForFrames(o.view.ice); });
   if (!o.view.pose) o.view.pose = start;
   std::unique_ptr<YardstickPrograms> yardsticks;
   if (!o.against.empty()) yardsticks = std::make_unique<YardstickPrograms>(o.against);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <charconv>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,25 @@ int Icon(const Args& args);
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {
   std::string message;
+};
+
+// The options a command has met so far: each may be given once.
+class OptionsSeen {
+ public:
+  void Note(const std::string& option) {
+    if (!seen_.insert(option).second) throw UsageError{option + " is given twice"};
+  }
+
+ private:
+  std::set<std::string> seen_;
+};
+
+// A file of the data set a command reads is missing: printed as
+// "qvntool: REPORT" (the report without its error number) with the line of
+// where the data set was looked for and how to make one, exit 1.
+struct MissingDataError {
+  std::string report;
+  std::filesystem::path dataDirectory;
 };
 
 // The word after option args[i], which moves i onto it; a UsageError

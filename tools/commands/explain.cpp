@@ -8,7 +8,9 @@
 #include "control/player.h"
 #include "platform/quiet.h"
 #include "shell/driver.h"
+#include "shell/program_usage.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 #include "tools/commands/view_options.h"
 #include "tools/explain/explain_picture.h"
 #include "tools/explain/explanation_json.h"
@@ -25,6 +27,7 @@ namespace {
 
 struct ExplainOptions {
   ViewOptions view;
+  std::optional<std::filesystem::path> data;
   std::string keys;
   int frame = 0;
   ColumnRange columns;
@@ -49,11 +52,13 @@ ColumnRange ParseColumns(const std::string& text) {
 
 ExplainOptions ParseExplainOptions(const Args& args) {
   ExplainOptions o;
+  OptionsSeen seen;
   bool framed = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (TakeViewOption(args, i, o.view)) continue;
+    seen.Note(a);
+    if (TakeViewOption(args, i, o.view) || TakeDataOption(args, i, o.data)) continue;
     if (a == "--trace") o.keys = OptionValue(args, i, "a key script");
     else if (a == "--frame") {
       o.frame = ParseNumber(value(), 1, 1 << 30, "--frame");
@@ -95,10 +100,11 @@ Caught Catch(const Pose& pose, bool floor, const ExplainOptions& o) {
   return caught;
 }
 
-Caught PosedFrame(const ExplainOptions& o) {
+Caught PosedFrame(const ExplainOptions& o, const std::filesystem::path& data) {
   QuietPlatform platform;
+  platform.SetDataDirectory(data);
   InstallPlatform(&platform);
-  StartUpForFrames(o.view.ice);
+  OnDataSet(data, [&] { StartUpForFrames(o.view.ice); });
   DrawFrame(o.view.pose->x, o.view.pose->y, o.view.pose->angle, o.view.floor);
   return Catch(*o.view.pose, o.view.floor, o);
 }
@@ -125,14 +131,16 @@ class FrameCatcher final : public Platform {
 };
 
 // The program's exit code when it failed, after its own error report.
-int PlayedFrame(const ExplainOptions& o, Caught& caught) {
+int PlayedFrame(const ExplainOptions& o, const std::filesystem::path& data, Caught& caught) {
   KeyScript script = LoadKeyScript(o.keys);
   FrameCatcher platform(o);
+  platform.SetDataDirectory(data);
   platform.SetArguments(o.view.floor ? Args{} : Args{"-nofloor"});
   platform.SetDemo(script);
   InstallPlatform(&platform);
   ResetProgramState();
   const int code = RunProgram();
+  if (code == ErrorFileNotFound) platform.ReportError(MissingDataHint(data));
   if (code != 0) return code;
   if (!platform.caught)
     throw std::runtime_error(o.keys + ": the run ends after frame " +
@@ -151,10 +159,11 @@ void WriteStandardOutput(const std::string& text) {
 
 int Explain(const Args& args) {
   const ExplainOptions o = ParseExplainOptions(args);
+  const std::filesystem::path data = ToolDataDirectory(o.data);
   Caught caught;
   if (o.view.pose) {
-    caught = PosedFrame(o);
-  } else if (int code = PlayedFrame(o, caught)) {
+    caught = PosedFrame(o, data);
+  } else if (int code = PlayedFrame(o, data, caught)) {
     return code;
   }
   if (!o.json) {

@@ -17,8 +17,10 @@ struct InOut {
 
 InOut ParseInOut(const Args& args, const char* oneAtATime) {
   InOut io;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
+      seen.Note(args[i]);
       io.out = OptionValue(args, i, "a file name");
     } else if (!args[i].empty() && args[i][0] == '-') {
       throw UsageError{"unknown option '" + args[i] + "'"};

@@ -19,8 +19,10 @@ struct PictureOptions {
 
 PictureOptions ParsePictureOptions(const Args& args, const char* inKind, const char* outKind) {
   PictureOptions o;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--palette" || a == "-o") seen.Note(a);
     auto value = [&](std::string& into) { into = OptionValue(args, i, "a file name"); };
     if (a == "--palette") value(o.palette);
     else if (a == "-o") value(o.out);

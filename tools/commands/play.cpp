@@ -9,6 +9,7 @@
 #include "shell/driver.h"
 #include "shell/install_location.h"
 #include "shell/overlay_source.h"
+#include "shell/play_settings.h"
 #include "shell/program_usage.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/play_options.h"
@@ -23,7 +24,9 @@ WindowFactory MakeWindow = nullptr;
 
 int Play(const Args& args) {
   PlayOptions o = ParsePlayOptions(args);
-  // Everything that can be wrong with the options is found before anything runs.
+  // Everything that can be wrong with the options is found before anything
+  // runs; a settings file that cannot be used is a ConfigError.
+  const PlaySettings settings = ResolvePlaySettings(o.platform);
   KeyScript demo;
   if (!o.demo.empty()) demo = LoadKeyScript(o.demo);
   std::ofstream trace;
@@ -43,11 +46,12 @@ int Play(const Args& args) {
   CatchStopSignals();
   std::unique_ptr<Platform> platform;
   if (o.headless) platform = std::make_unique<HeadlessPlatform>();
-  else platform = MakeWindow();
+  else platform = MakeWindow({settings.fullscreen, settings.screenshotDirectory});
   platform->SetArguments(o.programArgs);
-  platform->SetFramePace(o.platform.pace);
+  platform->SetFramePace(settings.pace);
+  platform->SetBindings(settings.bindings);
   platform->SetOverlaySource(&DescribeFrameForOverlay);
-  platform->SetDataDirectory(ChooseDataDirectory(o.platform, ExecutableDirectory()));
+  platform->SetDataDirectory(ChooseDataDirectory(settings.dataDirectory, ExecutableDirectory()));
   // Headless play always follows a script: without one it ends after a frame.
   if (o.headless || !o.demo.empty()) platform->SetDemo(demo);
   if (!o.dump.empty()) platform->SetDumpDirectory(o.dump);

@@ -1,5 +1,6 @@
 // The command line of qvntool play: its own options, the platform's (--fps,
-// --data, --help, --version) and, after "--", the program's arguments.
+// --data, --fullscreen, --screenshots, --config, --help, --version) and,
+// after "--", the program's arguments.
 #pragma once
 
 #include <string>
@@ -16,7 +17,8 @@ struct PlayOptions {
   Args programArgs;
 };
 
-// Throws UsageError for an unknown option or a missing or bad value.
+// Throws UsageError for an unknown option, a missing or bad value, or an
+// option given twice.
 PlayOptions ParsePlayOptions(const Args& args);
 
 }  // namespace qvn::tool

@@ -9,7 +9,8 @@
 //
 // '.' is an empty cell (code 0) and '1'..'8' are the cell codes of those
 // numbers, '5' being a door. A line that starts with '#' is a comment,
-// anywhere. Every line ends with a line feed. A name keeps
+// anywhere. A line ends with a line feed, or a carriage return and a line
+// feed; the last may end with neither. A name keeps
 // every character after "texture N " to the end of its line; a byte that
 // could not stand there (a control character, a byte above 126 or '\') is
 // written as \xHH, and '\' itself as "\\".
