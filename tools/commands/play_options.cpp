@@ -1,6 +1,7 @@
 #include "tools/commands/play_options.h"
 
 #include "text/escaped.h"
+#include "tools/commands/view_options.h"
 
 namespace qvn::tool {
 
@@ -21,6 +22,7 @@ PlayOptions ParsePlayOptions(const Args& args) {
     else if (a == "--record") value(o.record);
     else if (a == "--dump") value(o.dump);
     else if (a == "--trace") value(o.trace);
+    else if (a == "--start") o.start = ParsePose(OptionValue(args, i), "--start");
     else if (a == "--") {
       o.programArgs.assign(args.begin() + static_cast<long>(i) + 1, args.end());
       break;

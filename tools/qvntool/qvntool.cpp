@@ -44,8 +44,9 @@ const std::map<std::string, Command>& Commands() {
       {"play",
        {qvn::tool::Play,
         "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
-        "[--fps N|max|display] [--data DIR] [-- PROGRAM-ARGS]\n"
-        "      run the program on the data set of the current directory (or DIR)",
+        "[--start X,Y,ANGLE] [--fps N|max|display] [--data DIR] [-- PROGRAM-ARGS]\n"
+        "      run the program on the data set of the current directory (or DIR); --start: a\n"
+        "      play-test's start, instead of the level's cell (7, 6) facing up",
         PlayDetails}},
       {"map",
        {qvn::tool::Map,
