@@ -85,6 +85,16 @@ const std::map<std::string, Command>& Commands() {
        {qvn::tool::Icon,
         "icon --size N -o FILE.png\n"
         "      the program's icon, N pixels square: the view from the start, with the current directory's data files"}},
+      {"share",
+       {qvn::tool::Share,
+        "share MAP [--keys KEYS]\n"
+        "      print the fragment of a link that carries the level (and the run of the key script)\n"
+        "      to the browser's player and editor: the text after the link's '#'"}},
+      {"unshare",
+       {qvn::tool::Unshare,
+        "unshare FRAGMENT|LINK|- -o DIR [--force]\n"
+        "      write the level of a shared link into DIR/qvntut8.map, and its run into DIR/run.keys;\n"
+        "      - reads the link from standard input; a differing file is replaced only with --force"}},
       {"render", {qvn::tool::Render, "render --at X,Y,ANGLE [--nofloor] [--ice] -o FILE.raw|FILE.png\n      one frame from a pose, with the current directory's data files"}},
   };
   return commands;
