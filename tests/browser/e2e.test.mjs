@@ -12,16 +12,16 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {delimiter, dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
 import {startServer} from '../../web/serve.mjs';
+import {describeDifference, keyActions, launchChromium, playNative as playNativeScript, readScript, scriptFile}
+  from './support.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
   options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
 });
@@ -30,111 +30,22 @@ for (const name of ['site', 'qvntool', 'data']) {
   options[name] = resolve(options[name]);
 }
 
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  throw new Error(`playwright-core is missing: run scripts/setup (npm ci in ${here})`);
-}
-
-const FRAME_BYTES = 320 * 200 * 4;
 const INTRODUCTION_LINES = 23;
 const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
-
-// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes.
-function readScript(name) {
-  const frames = new Map();
-  const text = readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8');
-  for (const line of text.split('\n')) {
-    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
-    if (!words.length) continue;
-    const [frame, ...codes] = words;
-    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
-  }
-  return frames;
-}
-
-// The bytes a key sends, back to the key that the driver presses for them.
-const KEY_OF_MAKE = {
-  '1': 'Escape', '23': 'KeyI', '57': 'Space',
-  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
-};
-function keyActions(codes) {
-  const actions = [];
-  for (let i = 0; i < codes.length; ++i) {
-    const prefix = codes[i] === 224 ? '224 ' : '';
-    if (prefix) ++i;
-    const code = codes[i];
-    const key = KEY_OF_MAKE[prefix + (code & 0x7f)];
-    if (!key) throw new Error(`no key sends ${prefix}${code}`);
-    actions.push({key, down: (code & 0x80) === 0});
-  }
-  return actions;
-}
 
 // --- The native program's run of a script: its console output and frames.
 const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
 function playNative(name, script, programArguments = [], data = options.data) {
-  const dump = join(work, name);
-  const keys = join(here, 'scripts', `${script}.keys`);
-  const output = execFileSync(options.qvntool,
-      ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
-      {cwd: data, encoding: 'latin1'});
-  const dac = readFileSync(join(dump, 'palette.dac'));
-  const widen = (level) => (level << 2) | (level >> 4);
-  const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
-    const page = readFileSync(join(dump, file));
-    const rgba = Buffer.alloc(FRAME_BYTES);
-    for (let i = 0; i < page.length; ++i) {
-      rgba[4 * i] = widen(dac[3 * page[i]]);
-      rgba[4 * i + 1] = widen(dac[3 * page[i] + 1]);
-      rgba[4 * i + 2] = widen(dac[3 * page[i] + 2]);
-      rgba[4 * i + 3] = 255;
-    }
-    return rgba;
-  });
-  return {output, frames};
-}
-
-function describeDifference(frame, actual, expected) {
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < FRAME_BYTES; i += 4) {
-    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
-      ++count;
-      if (first < 0) first = i / 4;
-    }
-  }
-  const [x, y] = [first % 320, Math.floor(first / 320)];
-  return `frame ${frame}: ${count} pixels differ, the first at (${x}, ${y}): ` +
-      `browser ${[...actual.subarray(4 * first, 4 * first + 4)]}, ` +
-      `native ${[...expected.subarray(4 * first, 4 * first + 4)]}`;
+  return playNativeScript(options.qvntool, {data, keys: scriptFile(script), dump: join(work, name), programArguments});
 }
 
 // --- The browser.
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
-}
-
 let browser;
 let server;
 let site;
 before(async () => {
   ({server, url: site} = await startServer(options.site));
-  // Chromium's sandbox refuses to start as root.
-  const root = process.getuid?.() === 0;
-  browser = await chromium.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    args: root ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
