@@ -105,11 +105,16 @@ function findOnPath(names) {
   throw new Error(`none of ${names.join(', ')} is on PATH: run scripts/setup`);
 }
 
+// Headless (Playwright's own switch), and nothing that reaches out on its own.
+const CHROMIUM_SWITCHES = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+
 export function launchChromium() {
   // Chromium's sandbox refuses to start as root.
   const root = process.getuid?.() === 0;
   return chromium.launch({
     executablePath: findOnPath(['chromium', 'chromium-browser']),
-    args: root ? ['--no-sandbox'] : [],
+    headless: true,
+    args: [...CHROMIUM_SWITCHES, ...(root ? ['--no-sandbox'] : [])],
   });
 }
