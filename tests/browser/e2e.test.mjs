@@ -9,17 +9,16 @@
 // The page runs with ?fps=step: it presents one frame after another only as
 // far as qvn.runTo lets it, so keys go in after exactly the frame the script
 // names, and nothing here waits on the clock.
-import {after, before, test} from 'node:test';
+import {before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
-import {startServer} from '../../web/serve.mjs';
-import {describeDifference, keyActions, launchChromium, playNative as playNativeScript, readScript, scriptFile}
+import {describeDifference, keyActions, playNative as playNativeScript, readScript, scriptFile, serveSite}
   from './support.mjs';
 
 const {values: options} = parseArgs({
@@ -40,25 +39,14 @@ function playNative(name, script, programArguments = [], data = options.data) {
 }
 
 // --- The browser.
-let browser;
-let server;
-let site;
-before(async () => {
-  ({server, url: site} = await startServer(options.site));
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(work, {recursive: true, force: true});
-});
+const served = serveSite(options.site, work);
 
 async function openPage(query = '?fps=step') {
-  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const context = await served.browser.newContext({viewport: {width: 1024, height: 800}});
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(`${site}${query}`);
+  await page.goto(`${served.site}${query}`);
   await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
   return {context, page, problems};
 }

@@ -11,17 +11,16 @@
 // docs/editor.png is the editor as the first test shows it midway, compared
 // byte for byte; --update-picture writes it anew. Play-tests and replays run
 // with ?fps=step, as in e2e.test.mjs, so nothing waits on the clock.
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateSync} from 'node:zlib';
 
-import {startServer} from '../../web/serve.mjs';
-import {assertSameFrame, keyActions, launchChromium, parseScript, playNative, readScript, scriptFile}
+import {assertSameFrame, keyActions, parseScript, playNative, readScript, scriptFile, serveSite}
   from './support.mjs';
 
 const {values: options} = parseArgs({
@@ -36,18 +35,7 @@ const PICTURE = join(options.docs, 'editor.png');
 const MAX_PAYLOAD = 11792 + 256 * 1024;
 
 const work = mkdtempSync(join(tmpdir(), 'qvn-editor-'));
-let browser;
-let server;
-let site;
-before(async () => {
-  ({server, url: site} = await startServer(options.site));
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(work, {recursive: true, force: true});
-});
+const served = serveSite(options.site, work);
 
 // --- The native side.
 function tool(args, cwd = work) {
@@ -71,14 +59,14 @@ const unshare = (link, name) => {
 
 // --- The pages.
 async function newContext() {
-  return browser.newContext({viewport: {width: 1200, height: 800}, acceptDownloads: true});
+  return served.browser.newContext({viewport: {width: 1200, height: 800}, acceptDownloads: true});
 }
 
 async function openPage(context, address, ready) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(`${site}${address}`);
+  await page.goto(`${served.site}${address}`);
   await page.waitForFunction(ready);
   return {page, problems};
 }

@@ -3,9 +3,12 @@
 // registers, and the system's Chromium.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, readFileSync, readdirSync} from 'node:fs';
+import {accessSync, constants, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {delimiter, dirname, join} from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
+
+import {startServer} from '../../web/serve.mjs';
 
 export const here = dirname(fileURLToPath(import.meta.url));
 export const FRAME_BYTES = 320 * 200 * 4;
@@ -117,4 +120,21 @@ export function launchChromium() {
     headless: true,
     args: [...CHROMIUM_SWITCHES, ...(root ? ['--no-sandbox'] : [])],
   });
+}
+
+// The site served on a free port of the loopback address and Chromium, for
+// the tests of one file: `served.browser` and `served.site` (its address,
+// ending in '/') once they run. `work` is removed after them.
+export function serveSite(siteDir, work) {
+  const served = {browser: null, server: null, site: ''};
+  before(async () => {
+    ({server: served.server, url: served.site} = await startServer(siteDir));
+    served.browser = await launchChromium();
+  });
+  after(async () => {
+    await served.browser?.close();
+    served.server?.close();
+    rmSync(work, {recursive: true, force: true});
+  });
+  return served;
 }
