@@ -920,22 +920,25 @@ async function main() {
   layout();
   fitView();
   refresh();
-  if (location.hash.length > 1) {
-    const fragment = location.hash;
-    // The link has been read: a reload edits what the maker has made of it since.
-    history.replaceState(null, '', location.pathname + location.search);
-    try {
-      const shared = await QvnShare.decode(tools, fragment);
-      replaceLevel(shared.level, 'shared');
-      if (shared.keys !== null) {
-        linkRun = {map: shared.level, keys: shared.keys};
-        $('replay').hidden = false;
-      }
-      status(`Opened the link's level${shared.keys !== null ? ' and run' : ''}; Undo brings back the level kept before.`);
-    } catch (error) {
-      status(`This link cannot be opened: ${error.message}.`);
-    }
-  }
+  await openLink();
+  // A link pasted into the address of the open editor.
+  addEventListener('hashchange', openLink);
   qvnEditor.ready = true;
+}
+
+async function openLink() {
+  if (location.hash.length <= 1 || playing) return;
+  const fragment = location.hash;
+  // The link has been read: a reload edits what the maker has made of it since.
+  history.replaceState(null, '', location.pathname + location.search);
+  try {
+    const shared = await QvnShare.decode(tools, fragment);
+    replaceLevel(shared.level, 'shared');
+    linkRun = shared.keys !== null ? {map: shared.level, keys: shared.keys} : null;
+    $('replay').hidden = linkRun === null;
+    status(`Opened the link's level${shared.keys !== null ? ' and run' : ''}; Undo brings back the level kept before.`);
+  } catch (error) {
+    status(`This link cannot be opened: ${error.message}.`);
+  }
 }
 main();

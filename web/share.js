@@ -93,8 +93,13 @@ const QvnShare = (() => {
 
   // The player's side: the level and run of the address's fragment, or null
   // when it has none. Throws an Error that says what is wrong with it.
+  // A new fragment in the address of an open page is a new link: the page
+  // reads it as it read the first. The player's link to the editor takes it along.
   async function fromAddress() {
+    addEventListener('hashchange', () => location.reload());
     if (location.hash.length <= 1) return null;
+    const editor = document.getElementById('editor');
+    if (editor) editor.href = `editor.html${location.hash}`;
     try {
       return await decode(await tools(), location.hash);
     } catch (error) {

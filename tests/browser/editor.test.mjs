@@ -338,8 +338,15 @@ test('links made by qvntool share open in the editor and play in the player', as
   assert.ok(await editor.page.isVisible('#replay'), 'the link\'s run can be replayed');
   assert.equal(new URL(editor.page.url()).hash, '', 'a reload edits what has been made of the link since');
 
+  // Another link pasted into the address of the open editor: its level, without a run.
+  const other = tool(['share', join(options.data, 'qvntut8.map')]);
+  await editor.page.evaluate((f) => { location.hash = f; }, other.stdout.trim());
+  await editor.page.waitForFunction((map) => qvnEditor.level() === map, readFileSync(join(options.data, 'qvntut8.map')).toString('base64'));
+  assert.ok(await editor.page.isHidden('#replay'));
+
   const native = playNative(options.qvntool, {data: room.data, keys: scriptFile('room'), dump: join(work, 'tool-frames')});
   const player = await openPlayer(context, `index.html?fps=step#${fragment}`);
+  assert.equal(await player.page.getAttribute('#editor', 'href'), `editor.html#${fragment}`, 'the editor opens the same link');
   await player.page.keyboard.press('Enter');
   const replay = await stepThrough(player.page, 'qvn', new Map(), native);
   assert.ok(replay.waitingForKey);

@@ -11,6 +11,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -106,7 +107,9 @@ EMSCRIPTEN_KEEPALIVE size_t qvn_edit_max_payload() { return MaxSharePayload; }
 EMSCRIPTEN_KEEPALIVE int qvn_edit_check() {
   return Guarded([] {
     const std::string map = std::string(DataDirectory) + "/qvntut8.map";
-    std::ofstream(map, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(&level), sizeof level);
+    std::ofstream out(map, std::ios::binary | std::ios::trunc);
+    if (!out.write(reinterpret_cast<const char*>(&level), sizeof level).flush()) return Fail(map + ": cannot be written");
+    out.close();
     if (chdir(DataDirectory) != 0) return Fail(std::string(DataDirectory) + ": cannot be entered");
     std::string json = "[";
     for (const Finding& f : CheckDataSet(".")) {

@@ -7,6 +7,8 @@
 // A bad option or key script ends it with exit code 2 and one report line.
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
