@@ -32,7 +32,7 @@ void WriteLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteLineOrStop(line);
 }
 
-void StartUp() {
+void StartUp(const RunHooks& hooks) {
   Sys().ConsoleClear();
   WriteLines(IntroductionLines());
   Sys().ConsoleWaitKey();
@@ -55,6 +55,11 @@ void StartUp() {
   PlayerX = StartX;
   PlayerY = StartY;
   MoveInput = 0;
+  if (hooks.start) {
+    PlayerX = hooks.start->x;
+    PlayerY = hooks.start->y;
+    PlayerAngle = hooks.start->angle;
+  }
 
   SavedKeyboardHandler = Sys().SetKeyboardHandler(&KeyboardIsr);
   GraphicsPhase = true;
@@ -184,7 +189,7 @@ std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
 int RunProgram(const RunHooks& hooks) {
   GraphicsPhase = false;
   try {
-    StartUp();
+    StartUp(hooks);
     FrameLoop(hooks);
     return ShutDown();
   } catch (const ProgramError& e) {

@@ -96,6 +96,25 @@ TEST(LevelText, EveryCodeAndAwkwardNamesRoundTrip) {
   tool::CompiledLevel back = CompileLevelText(text, "t.txt");
   EXPECT_EQ(std::memcmp(&back.level, &level, sizeof level), 0);
   EXPECT_EQ(LevelToText(back.level), text);
+  // A name typed on its own, as an editor takes it, reads as in a level text.
+  for (const std::string& name : names) EXPECT_EQ(tool::UnescapeTextureName(tool::EscapeTextureName(name), "n"), name);
+}
+
+TEST(LevelText, ANameTypedOnItsOwnIsRefusedAsALevelTextRefusesIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tab\there", "texture 2:1:4: tab in a texture name; write it as \\xHH"},
+      {"caf\xC3\xA9.vga", "texture 2:1:4: byte 0xC3 in a texture name; write it as \\xHH"},
+      {"wall\\x4", "texture 2:1:5: '\\' in a texture name starts \\\\ or \\xHH (two hex digits)"},
+      {std::string(256, 'n'), "texture 2:1:1: texture name of 256 bytes; at most 255 fit"},
+  };
+  for (const auto& [typed, message] : cases) {
+    try {
+      tool::UnescapeTextureName(typed, "texture 2");
+      ADD_FAILURE() << "accepted " << typed;
+    } catch (const tool::LevelTextError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
 }
 
 struct Rejection {

@@ -101,6 +101,26 @@ TEST(Play, LostRecordingIsAFailure) {
   EXPECT_NE(run.err.find("cannot write the recording"), std::string::npos) << run.err;
 }
 
+// A play-test's start of its own: the pose the player is in from the first frame.
+TEST(Play, StartsWherePlayTestsAsk) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  for (const auto& [pose, traced] : {std::pair{"1000,2000,326", "1 1000 2000 326 "}, std::pair{"", "1 416 352 976 "}}) {
+    std::vector<std::string> args = {"play", "--headless", "--trace", "t.txt"};
+    if (*pose) args.insert(args.end(), {"--start", pose});
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(dir / "t.txt").rfind(traced, 0), 0u) << ReadText(dir / "t.txt");
+  }
+  for (const auto& [pose, message] :
+       {std::pair{"1000,2000", "--start needs X,Y,ANGLE, not '1000,2000'"},
+        std::pair{"1000,6400,0", "Y must be a whole number from 0 to 6399, not '6400'"}}) {
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--start", pose}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+}
+
 TEST(Play, BadCommandLinesAreUsageErrors) {
   test::TempDir dir;
   for (std::vector<std::string> args : {std::vector<std::string>{"play", "--bogus"},

@@ -48,6 +48,7 @@ let frameRate = parseFrameRate(params.get('fps') ?? '70');
 const programArguments = params.has('nofloor') ? ['-nofloor'] : [];
 let userFiles = new Map();  // lower-case name -> {name, bytes}
 let run = null;             // the host of the play in progress
+let shared = null;          // a level or run shared by the address's fragment (share.js)
 let runs = 0;
 let inputEvents = 0;
 
@@ -334,7 +335,8 @@ function start() {
   consoleBlock.textContent = '';
   context.clearRect(0, 0, 320, 200);
   enlarge();
-  statusLine.textContent = `Playing ${describeData()}.`;
+  const data = describeData();
+  statusLine.textContent = `Playing ${shared ? `${QvnShare.describe(shared)} on ${data}` : data}.`;
   // createQvn makes this object the instance's Module; FS is exported onto it.
   const module = {
     qvnHost: host,
@@ -344,7 +346,8 @@ function start() {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   };
-  createQvn(module).catch((error) => {
+  const factory = shared ? QvnShare.prepare(module, shared) : createQvn;
+  factory(module).catch((error) => {
     if (host !== run) return;
     host.error += String(error) + '\n';
     host.settle();
@@ -398,4 +401,10 @@ window.qvn = {
 };
 
 layout();
-start();
+QvnShare.fromAddress().then((link) => {
+  shared = link;
+  start();
+}, (error) => {
+  start();
+  statusLine.textContent = error.message;
+});

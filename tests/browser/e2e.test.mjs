@@ -10,20 +10,18 @@
 // The page runs with ?fps=step: it presents one frame after another only as
 // far as qvn.runTo lets it, so keys go in after exactly the frame the script
 // names, and nothing here waits on the clock.
-import {after, before, test} from 'node:test';
+import {before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
-import {startServer} from '../../web/serve.mjs';
-import {findOnPath, keyActions, readScript} from './support.mjs';
+import {describeDifference, keyActions, playNative as playNativeScript, readScript, scriptFile, serveSite}
+  from './support.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
   options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}},
 });
@@ -32,88 +30,32 @@ for (const name of ['site', 'qvntool', 'data']) {
   options[name] = resolve(options[name]);
 }
 
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch {
-  throw new Error(`playwright-core is missing: run scripts/setup (npm ci in ${here})`);
-}
-
-const FRAME_BYTES = 320 * 200 * 4;
 const INTRODUCTION_LINES = 23;
 const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
 
-
-// --- The native program's run of a script: its console output and frames.
+// --- The native program's run of a script: its console output, its frames
+// and the pose each frame was drawn from.
 const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
 function playNative(name, script, programArguments = [], data = options.data) {
-  const dump = join(work, name);
-  const keys = join(here, 'scripts', `${script}.keys`);
   const trace = join(work, `${name}.trace`);
-  const output = execFileSync(options.qvntool,
-      ['play', '--headless', '--demo', keys, '--dump', dump, '--trace', trace, '--', ...programArguments],
-      {cwd: data, encoding: 'latin1'});
+  const run = playNativeScript(options.qvntool,
+      {data, keys: scriptFile(script), dump: join(work, name), options: ['--trace', trace], programArguments});
   // The pose each frame was drawn from: the start, then what each pass left.
   const poses = ['416,352,976', ...readFileSync(trace, 'latin1').trim().split('\n')
       .map((line) => line.split(' ').slice(1, 4).join(','))];
-  const dac = readFileSync(join(dump, 'palette.dac'));
-  const widen = (level) => (level << 2) | (level >> 4);
-  const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
-    const page = readFileSync(join(dump, file));
-    const rgba = Buffer.alloc(FRAME_BYTES);
-    for (let i = 0; i < page.length; ++i) {
-      rgba[4 * i] = widen(dac[3 * page[i]]);
-      rgba[4 * i + 1] = widen(dac[3 * page[i] + 1]);
-      rgba[4 * i + 2] = widen(dac[3 * page[i] + 2]);
-      rgba[4 * i + 3] = 255;
-    }
-    return rgba;
-  });
-  return {output, frames, poses};
-}
-
-function describeDifference(frame, actual, expected) {
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < FRAME_BYTES; i += 4) {
-    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
-      ++count;
-      if (first < 0) first = i / 4;
-    }
-  }
-  const [x, y] = [first % 320, Math.floor(first / 320)];
-  return `frame ${frame}: ${count} pixels differ, the first at (${x}, ${y}): ` +
-      `browser ${[...actual.subarray(4 * first, 4 * first + 4)]}, ` +
-      `native ${[...expected.subarray(4 * first, 4 * first + 4)]}`;
+  return {...run, poses};
 }
 
 // --- The browser.
-
-let browser;
-let server;
-let site;
-before(async () => {
-  ({server, url: site} = await startServer(options.site));
-  // Chromium's sandbox refuses to start as root.
-  const root = process.getuid?.() === 0;
-  browser = await chromium.launch({
-    executablePath: findOnPath(['chromium', 'chromium-browser']),
-    args: root ? ['--no-sandbox'] : [],
-  });
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(work, {recursive: true, force: true});
-});
+const served = serveSite(options.site, work);
 
 async function openPage(query = '?fps=step', prepare = async () => {}) {
-  const context = await browser.newContext({viewport: {width: 1024, height: 800}});
+  const context = await served.browser.newContext({viewport: {width: 1024, height: 800}});
   await prepare(context);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(`${site}${query}`);
+  await page.goto(`${served.site}${query}`);
   await page.waitForFunction(() => window.qvn && qvn.waitingForKey);
   return {context, page, problems};
 }

@@ -2,21 +2,16 @@
 // (built into the tool) and the art of tools/art/art.h.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/formats/file_bytes.h"
 
 namespace qvn::tool {
 
 // The default level's text, as it was when the tool was built.
 std::string_view DefaultLevelText();
-
-struct DataFile {
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
 
 // Every file of the data set the program reads, in the order they are written.
 std::vector<DataFile> DefaultDataSet();

@@ -26,6 +26,8 @@ int Bench(const Args& args);
 int Check(const Args& args);
 int Soak(const Args& args);
 int Icon(const Args& args);
+int Share(const Args& args);    // in share.cpp, with Unshare
+int Unshare(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {

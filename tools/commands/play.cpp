@@ -60,6 +60,7 @@ int Play(const Args& args) {
 
   ResetProgramState();
   RunHooks hooks;
+  if (o.start) hooks.start = StartPose{static_cast<uint16_t>(o.start->x), static_cast<uint16_t>(o.start->y), o.start->angle};
   if (trace.is_open()) hooks.afterPass = [&trace] { trace << TraceLine() << '\n'; };
   int code = RunProgram(hooks);
   if (code == ErrorFileNotFound) platform->ReportError(MissingDataHint(platform->DataDirectory()));

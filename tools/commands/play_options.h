@@ -3,16 +3,19 @@
 // after "--", the program's arguments.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/command_line.h"
 #include "tools/commands/commands.h"
+#include "tools/frames/frame_setup.h"
 
 namespace qvn::tool {
 
 struct PlayOptions {
   bool headless = false;
   std::string demo, record, dump, trace;
+  std::optional<Pose> start;  // --start: a play-test's start instead of the level's
   PlatformOptions platform;
   Args programArgs;
 };

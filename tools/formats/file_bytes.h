@@ -34,6 +34,17 @@ inline void WriteFileText(const std::filesystem::path& file, const std::string& 
   WriteFileBytes(file, text.data(), text.size());
 }
 
+// A file to write into a directory: its name there and its bytes.
+struct DataFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+// Writes `files` into `dir`, creating it; files that already hold the right
+// bytes are left alone. A file that differs is replaced only with `force`;
+// without it nothing is written and the differing files are returned.
+std::vector<std::filesystem::path> WriteFilesInto(const std::filesystem::path& dir, const std::vector<DataFile>& files,
+                                                  bool force);
+
 // Throws when `output` names an existing file that is one of `inputs`, by
 // device and inode, so symbolic and hard links count as the same file.
 void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::filesystem::path>& inputs);

@@ -112,6 +112,13 @@ std::string EscapeTextureName(std::string_view name) {
   return out;
 }
 
+std::string UnescapeTextureName(const std::string& written, const std::string& file) {
+  std::string name = UnescapeName(written, 1, file, 1);
+  if (name.size() > 255)
+    throw LevelTextError(file, 1, 1, "texture name of " + std::to_string(name.size()) + " bytes; at most 255 fit");
+  return name;
+}
+
 int GridLineOf(const LevelMapRecord& level, int y) { return HeaderLines(level) + y; }
 
 CompiledLevel CompileLevelText(const std::string& text, const std::string& file) {

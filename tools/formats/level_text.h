@@ -57,6 +57,11 @@ std::string LevelToText(const LevelMapRecord& level);
 // line as \xHH, a backslash as \\.
 std::string EscapeTextureName(std::string_view name);
 
+// The other way: a name written as in a level text back to its bytes, for
+// names typed on their own. Throws LevelTextError naming `file` at line 1 and
+// the column of the fault for what a level text refuses in a name.
+std::string UnescapeTextureName(const std::string& written, const std::string& file);
+
 // The line and column of cell (x, y) in a text of `level`'s header.
 int GridLineOf(const LevelMapRecord& level, int y);
 

@@ -22,7 +22,8 @@ Rgb MeanTextureColour(const uint8_t* texels, const std::array<DacColor, 256>& da
   return Rgb{mean(red), mean(green), mean(blue)};
 }
 
-SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level) {
+SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level,
+                            std::array<Rgb, 256>* shades) {
   QuietPlatform platform;
   platform.SetDataDirectory(dir);
   InstallPlatform(&platform);
@@ -33,10 +34,12 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
     throw std::runtime_error((dir / "qvntut8.pal").string() + ": " + ErrorText(e.code));
   }
   SetDacColor(255, 0, 0, 0);
+  if (shades)
+    for (int i = 0; i < 256; ++i) (*shades)[i] = DacRgb(platform.Dac(static_cast<uint8_t>(i)));
 
   SlotColours colours;
   // A texture is the top left of its picture as loaded into a cleared page.
-  std::vector<uint8_t> page(PageSize), texels(TextureBytes);
+  std::vector<uint8_t> page(PageSize);
   for (int slot = 1; slot <= TextureSlotCount; ++slot) {
     SlotColour& entry = colours[slot];
     entry.file = SlotFileName(level, slot);
@@ -53,10 +56,11 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
       entry.colour = FallbackColour;
       continue;
     }
+    entry.texels.resize(TextureBytes);
     for (int ty = 0; ty < TextureSize; ++ty)
       for (int tx = 0; tx < TextureSize; ++tx)
-        texels[ty * TextureSize + tx] = page[ty * PageWidth + tx];
-    entry.colour = MeanTextureColour(texels.data(), platform.DacTable());
+        entry.texels[ty * TextureSize + tx] = page[ty * PageWidth + tx];
+    entry.colour = MeanTextureColour(entry.texels.data(), platform.DacTable());
   }
   return colours;
 }

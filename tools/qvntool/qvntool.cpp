@@ -47,6 +47,8 @@ std::string PlayDetails() {
          "                        colour registers as DIR/palette.dac\n"
          "  --trace FILE          write the world's state after every pass to FILE, a line\n"
          "                        a frame\n"
+         "  --start X,Y,ANGLE     start there for a play-test, instead of the level's cell\n"
+         "                        (7, 6) facing up; the level file keeps its start\n"
          "  -- PROGRAM-ARGS       what follows goes to the program (-nofloor)\n"
          "\noptions of the window and the data set, as qvntut8 takes them:\n" +
          qvn::PlatformOptionsHelp() + "\nsettings, one 'SETTING = VALUE' a line in " + qvn::SettingsFileHelp() +
@@ -60,6 +62,20 @@ std::string MapDetails() {
          "  render MAP -o FILE.png\n"
          "                        draw MAP from above, each cell in its texture's mean colour\n" +
          std::string(DataOptionHelp) + "                        (render only: the colours)\n";
+}
+
+std::string ShareDetails() {
+  return "\n"
+         "  MAP                   the level file to share\n"
+         "  --keys KEYS           a run to share with it, as a key script\n";
+}
+
+std::string UnshareDetails() {
+  return "\n"
+         "  FRAGMENT|LINK|-       the text after a link's '#', the whole link, or - to read\n"
+         "                        it from standard input\n"
+         "  -o DIR                where to write qvntut8.map (and run.keys); made if missing\n"
+         "  --force               replace files there that differ\n";
 }
 
 std::string AssetsDetails() {
@@ -142,9 +158,10 @@ const std::map<std::string, Command>& Commands() {
       {"play",
        {qvn::tool::Play,
         "play [--headless] [--demo KEYS] [--record KEYS] [--dump DIR] [--trace FILE] "
-        "[--fps N|max|display] [--fullscreen] [--data DIR] [--screenshots DIR] [--config FILE] "
+        "[--start X,Y,ANGLE] [--fps N|max|display] [--fullscreen] [--data DIR] [--screenshots DIR] [--config FILE] "
         "[-- PROGRAM-ARGS]\n"
-        "      run the program in a window or headless, on the data set found as qvntut8 finds it",
+        "      run the program in a window or headless, on the data set found as qvntut8 finds it;\n"
+        "      --start: a play-test's start, instead of the level's cell (7, 6) facing up",
         PlayDetails}},
       {"map",
        {qvn::tool::Map,
@@ -199,6 +216,18 @@ const std::map<std::string, Command>& Commands() {
         "render --at X,Y,ANGLE [--nofloor] [--ice] [--data DIR] -o FILE.raw|FILE.png\n"
         "      one frame from a pose",
         RenderDetails}},
+      {"share",
+       {qvn::tool::Share,
+        "share MAP [--keys KEYS]\n"
+        "      print the fragment of a link that carries the level (and the run of the key script)\n"
+        "      to the browser's player and editor: the text after the link's '#'",
+        ShareDetails}},
+      {"unshare",
+       {qvn::tool::Unshare,
+        "unshare FRAGMENT|LINK|- -o DIR [--force]\n"
+        "      write the level of a shared link into DIR/qvntut8.map, and its run into DIR/run.keys;\n"
+        "      - reads the link from standard input; a differing file is replaced only with --force",
+        UnshareDetails}},
   };
   return commands;
 }
