@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "shell/install_location.h"
+#include "text/escaped.h"
 
 namespace qvn {
 
@@ -57,7 +58,7 @@ std::string MissingDataHint(const std::filesystem::path& dataDir) {
   if (ec) where = dataDir;
   where = where.lexically_normal();
   if (where.filename().empty()) where = where.parent_path();  // "/a/b/" from "/a/b/."
-  return "The data set is read from " + where.string() +
+  return "The data set is read from " + OneLine(where.string()) +
          "; make one with 'make run' in the source tree, or with 'qvntool assets DIR' and "
          "play it with --data DIR.";
 }

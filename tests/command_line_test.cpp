@@ -173,11 +173,13 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   test::TempDir dir;
   test::WriteDataSet(dir.path());
   std::filesystem::create_directory(dir / "a-directory");
-  for (const std::string& path : {std::string("no-such-dir/rec.txt"), std::string("a-directory")}) {
+  const std::pair<std::string, std::string> refused[] = {{"no-such-dir/rec.txt", "no such file or directory"},
+                                                         {"a-directory", "is a directory"}};
+  for (const auto& [path, reason] : refused) {
     SCOPED_TRACE(path);
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--record", path}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording\n");
+    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording: " + reason + "\n");
     EXPECT_EQ(run.out, "") << "the program ran";
   }
   // A recording already there is kept until the run has a new one to write.

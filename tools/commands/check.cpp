@@ -9,7 +9,7 @@ namespace qvn::tool {
 int Check(const Args& args) {
   std::string named;
   for (const std::string& a : args) {
-    if (!a.empty() && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + Quoted(a)};
     if (!named.empty()) throw UsageError{"one data set at a time"};
     named = a;
   }
@@ -21,7 +21,7 @@ int Check(const Args& args) {
     errors += f.error;
   }
   const int warnings = static_cast<int>(findings.size()) - errors;
-  std::printf("%s: %d error%s, %d warning%s\n", dir.c_str(), errors, errors == 1 ? "" : "s", warnings,
+  std::printf("%s: %d error%s, %d warning%s\n", EscapedPath(dir).c_str(), errors, errors == 1 ? "" : "s", warnings,
               warnings == 1 ? "" : "s");
   return errors > 0 ? 1 : 0;
 }

@@ -28,12 +28,12 @@ RenderOptions ParseRenderOptions(const Args& args) {
     const std::string& a = args[i];
     if (TakeViewOption(args, i, o.view)) continue;
     if (a == "-o") o.output = OptionValue(args, i);
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   if (!o.view.pose) throw UsageError{"--at X,Y,ANGLE is required"};
   if (o.output.empty()) throw UsageError{"-o FILE is required"};
   if (!o.output.ends_with(".raw") && !o.output.ends_with(".png"))
-    throw UsageError{"FILE must end in .raw or .png, not '" + o.output + "'"};
+    throw UsageError{"FILE must end in .raw or .png, not " + Quoted(o.output)};
   return o;
 }
 

@@ -27,7 +27,7 @@ SoakOptions ParseSoakOptions(const Args& args) {
     if (a == "--seed") o.seed = ParseNumber<uint64_t>(OptionValue(args, i, "a number"), 0, UINT64_MAX, "--seed");
     else if (a == "--frames") o.frames = ParseNumber<uint32_t>(OptionValue(args, i, "a number"), 1, 100000000, "--frames");
     else if (a == "--data") o.data = OptionValue(args, i, "a directory");
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   return o;
 }
