@@ -190,6 +190,12 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const test::Bytes recorded = test::ReadBytes(dir / "old.txt");
   EXPECT_EQ(std::string(recorded.begin(), recorded.end()).find("7 1"), std::string::npos);
+  // A run that ends before its first frame has nothing to put in its place.
+  std::filesystem::create_directory(dir / "empty");
+  test::ToolRun none = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--data", "empty", "--demo", "keys.txt", "--record", "old.txt"}, dir.path());
+  EXPECT_EQ(none.exitCode, 2) << none.err;
+  EXPECT_EQ(test::ReadBytes(dir / "old.txt"), recorded);
 }
 
 TEST(PlayCommandLine, HelpAndVersionAnswerAndExitZero) {

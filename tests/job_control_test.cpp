@@ -61,7 +61,8 @@ bool AwaitState(pid_t pid, char state) {
 int Frames(const fs::path& dump) {
   int n = 0;
   std::error_code ec;
-  for (fs::directory_iterator it(dump, ec), end; !ec && it != end; it.increment(ec)) n += it->path().extension() == ".raw";
+  for (fs::directory_iterator it(dump, ec), end; !ec && it != end; it.increment(ec))
+    n += it->path().extension() == ".raw";
   return n;
 }
 
@@ -80,7 +81,8 @@ TEST_F(JobControl, CtrlZStopsWithTheTerminalAsFoundAndFgGoesOnAtEveryKeyWaitAndI
                                               terminal.slavePath(),
                                               "",
                                               shellErr}));
-  ASSERT_TRUE(AwaitTrue([&] { return ReadText(shellErr).find("$ ") != std::string::npos; }, 20s)) << ReadText(shellErr);
+  ASSERT_TRUE(AwaitTrue([&] { return ReadText(shellErr).find("$ ") != std::string::npos; }, 20s))
+      << ReadText(shellErr);
   const std::string modes = terminal.Stty();
   // Ctrl+Z, or SIGTSTP sent by someone else.
   auto stopsAndComesBack = [&](pid_t program, const char* where, bool sent = false) {

@@ -84,7 +84,8 @@ class OutputFaults : public ::testing::Test {
     // A key every frame for 5000 frames: a run long enough to fill what it is given.
     std::string keys;
     const int codes[] = {72, 200, 75, 203, 77, 205, 80, 208, 57, 185};
-    for (int frame = 1; frame <= 5000; ++frame) keys += std::to_string(frame) + " " + std::to_string(codes[frame % 10]) + "\n";
+    for (int frame = 1; frame <= 5000; ++frame)
+      keys += std::to_string(frame) + " " + std::to_string(codes[frame % 10]) + "\n";
     test::WriteBytes(d_ / "walk.keys", test::Bytes(keys.begin(), keys.end()));
     fs::create_directory(d_ / "full");
     fs::create_directory(d_ / "ro");
@@ -167,7 +168,8 @@ TEST_F(OutputFaults, EachOutputOfPlayEndsTheRunOrIsRefusedWithOneLineAndLeavesNo
          EXPECT_EQ(trace.back(), '\n');
          const std::vector<std::string> lines = Lines(trace);
          EXPECT_EQ(static_cast<int>(lines.size()), run.frames - 1);
-         for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(test::ParseTraceRow(lines[i]).frame, static_cast<int>(i) + 1);
+         for (size_t i = 0; i < lines.size(); ++i)
+           EXPECT_EQ(test::ParseTraceRow(lines[i]).frame, static_cast<int>(i) + 1);
        }},
       {"recording", Fault::FullDisk,
        [&] {
@@ -193,7 +195,8 @@ TEST_F(OutputFaults, EachOutputOfPlayEndsTheRunOrIsRefusedWithOneLineAndLeavesNo
                        "qvntool: full/rec.txt: cannot write the recording: no space left on device");
          EXPECT_EQ(Listing(d_ / "full"), before);
        }},
-      {"dump", Fault::DevFull, [&] { ExpectRefused(Play({"--dump", "/dev/full"}), "qvntool: /dev/full: is not a directory"); }},
+      {"dump", Fault::DevFull,
+       [&] { ExpectRefused(Play({"--dump", "/dev/full"}), "qvntool: /dev/full: is not a directory"); }},
       {"trace", Fault::DevFull,
        [&] {
          const PlayRun run = Play({"--trace", "/dev/full"});

@@ -151,14 +151,18 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
   }
 }
 
-// Where a file is of the output directory `dir` and not yet in its place: an
-// unnamed one (O_TMPFILE shows as "#N (deleted)") or a temporary one.
+// Whether `pid` holds open a file of the output directory `dir` that is not
+// yet in its place: an unnamed one (O_TMPFILE shows as "#N (deleted)") or a
+// temporary one.
 bool WritingInto(pid_t pid, const fs::path& dir) {
   std::error_code ec;
-  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = fs::read_symlink(it->path(), ec);
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code gone;
+    const fs::path target = fs::read_symlink(it->path(), gone);
     const std::string name = target.filename().string();
-    if (!ec && target.parent_path() == dir && (name[0] == '#' || name.rfind(".qvntool-", 0) == 0)) return true;
+    if (!gone && !name.empty() && target.parent_path() == dir && (name[0] == '#' || name.starts_with(".qvntool-")))
+      return true;
   }
   return false;
 }
@@ -199,7 +203,9 @@ TEST(ToolFaults, KillNineLeavesNoHalfFileAndTheNextRunClearsWhatItLeft) {
     test::ChildProcess child({argv, d, {}, {}, "", capture / "out", capture / "err"});
     // Kill points spread over a run, and every other one right in the write.
     if (i % 2 == 0) std::this_thread::sleep_for(runTime * i / Runs);
-    else test::AwaitTrue([&] { return WritingInto(child.pid(), d); }, std::chrono::seconds(10), std::chrono::milliseconds(0));
+    else
+      test::AwaitTrue([&] { return WritingInto(child.pid(), d); }, std::chrono::seconds(10),
+                      std::chrono::milliseconds(0));
     kill(child.pid(), SIGKILL);
     child.Wait();
     const test::Bytes now = test::ReadBytes(d / "out.vga");

@@ -27,9 +27,9 @@ WindowFactory MakeWindow = nullptr;
 
 namespace {
 
-// Room on the disk taken ahead of the recording: some hundreds of frames of
-// keys, enough to take every key press to the end of a run that something
-// else ended by filling the disk.
+// Room on the disk taken ahead of the recording, thousands of lines of keys:
+// enough to take every key press to the end of a run that something else
+// (the frame dumps) ended by filling the disk.
 constexpr size_t RecordingReserve = 64 * 1024;
 
 // `what` of `file` opened for play, or the one line of why not.
@@ -157,7 +157,9 @@ int Play(const Args& args) {
   }
   // Every key press up to the end, whatever ended the run, or nothing: the
   // room taken ahead holds the last ones even on a disk that filled meanwhile.
-  if (recording && !recordingLost) {
+  // A run that ended before its first frame has nothing to replay, and a
+  // recording already there is worth more than none.
+  if (recording && !recordingLost && platform->PresentedFrames() > 0) {
     int error = recording->Flush();
     if (!error) error = recording->Finish();
     if (error) {
