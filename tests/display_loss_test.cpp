@@ -74,8 +74,9 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
     // Keys that move the player, in play before the loss.
     const std::string window = display.FindWindow("qvntut8");
     ASSERT_FALSE(window.empty());
-    display.Run("xdotool windowfocus --sync " + window + " key --delay 30 Up Up Left");
-    ASSERT_TRUE(AwaitTrue(
+    // Held until they show, however slowly frames come.
+    display.Run("xdotool windowfocus --sync " + window + " keydown Up keydown Left");
+    const bool turned = AwaitTrue(
         [&] {
           // The last whole line turned away from the first.
           const std::string text = ReadText(trace);
@@ -85,8 +86,9 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
           return ParseTraceRow(text.substr(start, end - start)).angle !=
                  ParseTraceRow(text.substr(0, text.find('\n'))).angle;
         },
-        20s))
-        << "the keys did not arrive";
+        20s);
+    display.Run("xdotool keyup Left keyup Up");
+    ASSERT_TRUE(turned) << "the keys did not arrive";
 
     std::string line;
     if (c.killServer) {
