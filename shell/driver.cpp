@@ -14,6 +14,7 @@
 #include "tables/angles.h"
 #include "tables/extended.h"
 #include "tables/tables.h"
+#include "text/escaped.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -199,7 +200,7 @@ int RunProgram(const RunHooks& hooks) {
       GraphicsPhase = false;
     }
     // An interrupt by the user has nothing to report.
-    if (*e.what()) Sys().ReportError(e.what());
+    if (*e.what()) Sys().ReportError(OneLine(e.what()));
     return e.code;
   }
 }

@@ -4,6 +4,7 @@
 #include "shell/command_line.h"
 #include "shell/config_file.h"
 #include "shell/install_location.h"
+#include "text/escaped.h"
 
 namespace qvn {
 
@@ -72,7 +73,7 @@ std::string MissingDataHint(const std::filesystem::path& dataDir) {
   if (ec) where = dataDir;
   where = where.lexically_normal();
   if (where.filename().empty()) where = where.parent_path();  // "/a/b/" from "/a/b/."
-  return "The data set is read from " + where.string() +
+  return "The data set is read from " + OneLine(where.string()) +
          "; make one with 'make run' in the source tree, or with 'qvntool assets DIR' and "
          "play it with --data DIR.";
 }

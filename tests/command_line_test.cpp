@@ -188,11 +188,13 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   test::TempDir dir;
   test::WriteDataSet(dir.path());
   std::filesystem::create_directory(dir / "a-directory");
-  for (const std::string& path : {std::string("no-such-dir/rec.txt"), std::string("a-directory")}) {
+  const std::pair<std::string, std::string> refused[] = {{"no-such-dir/rec.txt", "no such file or directory"},
+                                                         {"a-directory", "is a directory"}};
+  for (const auto& [path, reason] : refused) {
     SCOPED_TRACE(path);
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--record", path}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording\n");
+    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording: " + reason + "\n");
     EXPECT_EQ(run.out, "") << "the program ran";
   }
   // A recording already there is kept until the run has a new one to write.
@@ -203,6 +205,12 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const test::Bytes recorded = test::ReadBytes(dir / "old.txt");
   EXPECT_EQ(std::string(recorded.begin(), recorded.end()).find("7 1"), std::string::npos);
+  // A run that ends before its first frame has nothing to put in its place.
+  std::filesystem::create_directory(dir / "empty");
+  test::ToolRun none = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--data", "empty", "--demo", "keys.txt", "--record", "old.txt"}, dir.path());
+  EXPECT_EQ(none.exitCode, 2) << none.err;
+  EXPECT_EQ(test::ReadBytes(dir / "old.txt"), recorded);
 }
 
 TEST(PlayCommandLine, HelpAndVersionAnswerAndExitZero) {

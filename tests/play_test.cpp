@@ -1,11 +1,15 @@
 // qvntool play as a user runs it: the real program in a directory of data
 // files, driven by a key script.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/await.h"
 #include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/formats/key_script_file.h"
@@ -119,6 +123,39 @@ TEST(Play, StartsWherePlayTestsAsk) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   }
+}
+
+// A run ended by a signal keeps its recording, with every key press up to
+// the end: played back headless, it gives the same passes.
+TEST(Play, ARecordingOfARunEndedByASignalReplaysToTheSameFrames) {
+  test::TempDir dir, capture;
+  test::WriteDataSet(dir.path());
+  // A key every frame, longer than the test waits.
+  std::string keys;
+  const int codes[] = {72, 200, 75, 203, 77, 205, 72, 80, 208, 200};
+  for (int frame = 1; frame <= 400000; ++frame)
+    keys += std::to_string(frame) + " " + std::to_string(codes[frame % 10]) + "\n";
+  WriteText(dir / "long.keys", keys);
+  test::ChildProcess run({{QVNTOOL_PATH, "play", "--headless", "--demo", "long.keys", "--record", "rec.txt", "--trace",
+                           "t.txt"},
+                          dir.path(), {}, {}, "", capture / "out", capture / "err"});
+  ASSERT_TRUE(test::AwaitTrue(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(dir / "t.txt", ec) > 200'000 && !ec;
+      },
+      std::chrono::seconds(60)));
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  EXPECT_EQ(run.Finish(std::chrono::seconds(60)), 128 + SIGTERM) << test::ReadText(capture / "err");
+  const int frames = test::ReadStatistics(test::ReadText(capture / "out")).frames;
+  EXPECT_GT(frames, 1000);
+  EXPECT_LT(frames, 400000);
+
+  test::ToolRun replay =
+      test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--demo", "rec.txt", "--trace", "replay.txt"}, dir.path());
+  EXPECT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(test::ReadStatistics(replay.out).frames, frames);
+  EXPECT_EQ(ReadText(dir / "replay.txt"), ReadText(dir / "t.txt"));
 }
 
 TEST(Play, BadCommandLinesAreUsageErrors) {

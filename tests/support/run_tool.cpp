@@ -14,13 +14,14 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   setup.argv.push_back(program);
   setup.argv.insert(setup.argv.end(), args.begin(), args.end());
   setup.cwd = cwd;
-  setup.out = capture / "out";
+  setup.out = options.out.empty() ? capture / "out" : options.out;
+  setup.outReadOnly = options.outReadOnly;
   setup.err = capture / "err";
   setup.asNobody = options.asNobody;
   setup.alarmSeconds = options.timeoutSeconds;
   ToolRun run;
   run.exitCode = ChildProcess(setup).Wait().value_or(-1);
-  run.out = ReadText(setup.out);
+  if (options.out.empty()) run.out = ReadText(setup.out);
   run.err = ReadText(setup.err);
   return run;
 }

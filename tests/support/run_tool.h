@@ -19,6 +19,10 @@ struct RunOptions {
   // Run as the unprivileged user "nobody" (when the tests run as root), so
   // that file permissions count.
   bool asNobody = false;
+  // Standard output into this file instead of ToolRun::out (opened for
+  // reading only with `outReadOnly`, so that every write fails).
+  std::filesystem::path out{};
+  bool outReadOnly = false;
 };
 
 // Runs `program` with `args` in directory `cwd`, stdin from /dev/null.

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/run_error.h"
+#include "text/escaped.h"
 #include "tools/art/art.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/level_text.h"

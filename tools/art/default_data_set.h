@@ -19,6 +19,8 @@ std::vector<DataFile> DefaultDataSet();
 // Writes the data set into `dir`, creating it; files that already hold the
 // right bytes are left alone. A file that differs is replaced only with
 // `force`; without it nothing is written and the differing files are returned.
+// The files are moved in only once all are written: a failure leaves no new
+// file (nor a directory made for them) and every old one as it was.
 std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force);
 
 }  // namespace qvn::tool

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "text/escaped.h"
+#include "tools/art/default_data_set.h"
 #include "tools/checks/reachable_cells.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/level_text.h"
@@ -59,8 +61,7 @@ class Checker {
   }
 
   std::string Shown(const std::string& name) const {
-    const std::string escaped = EscapeTextureName(name);
-    return dir_ == "." ? escaped : (dir_ / escaped).string();
+    return EscapedPath(dir_ == "." ? name : (dir_ / name).string());
   }
 
   // The first `limit` bytes of a file the program opens as `name`, found as it
@@ -80,9 +81,8 @@ class Checker {
     }
     try {
       head = ReadFileHead(found, limit);
-    } catch (const std::runtime_error& e) {
-      const std::string what = e.what(), prefix = found.string() + ": ";
-      Error(shown, "", what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);
+    } catch (const FileError& e) {
+      Error(shown, "", e.reason);
       return false;
     }
     return true;
@@ -234,7 +234,7 @@ std::vector<Finding> CheckDataSet(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     const bool exists = fs::exists(dir, ec);
-    throw std::runtime_error(dir.string() + (exists ? ": is not a directory" : ": no such directory"));
+    throw std::runtime_error(EscapedPath(dir.string()) + (exists ? ": is not a directory" : ": no such directory"));
   }
   Checker checker(dir);
   checker.Run();

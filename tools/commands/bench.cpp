@@ -88,7 +88,7 @@ BenchOptions ParseBenchOptions(const Args& args) {
       } catch (const OptionError& e) {
         throw UsageError{e.message};
       }
-    } else throw UsageError{"unknown option '" + a + "'"};
+    } else throw UsageError{"unknown option " + Quoted(a)};
   }
   if (o.sweep && o.view.pose) throw UsageError{"--sweep chooses its own poses: no --at with it"};
   if (o.sweep && o.pace) throw UsageError{"--sweep times the drawing alone: no --pace with it"};

@@ -18,7 +18,7 @@ int Check(const Args& args) {
     if (!a.empty() && a[0] == '-') {
       seen.Note(a);
       if (TakeDataOption(args, i, named)) continue;
-      throw UsageError{"unknown option '" + a + "'"};
+      throw UsageError{"unknown option " + Quoted(a)};
     }
     // The directory may also stand alone, as it always could.
     if (named) throw UsageError{"one data set at a time"};
@@ -32,7 +32,7 @@ int Check(const Args& args) {
     errors += f.error;
   }
   const int warnings = static_cast<int>(findings.size()) - errors;
-  std::printf("%s: %d error%s, %d warning%s\n", dir.string().c_str(), errors, errors == 1 ? "" : "s", warnings,
+  std::printf("%s: %d error%s, %d warning%s\n", EscapedPath(dir.string()).c_str(), errors, errors == 1 ? "" : "s", warnings,
               warnings == 1 ? "" : "s");
   // Without a level there was no data set to check at all.
   if (FindDataFile(dir, "qvntut8.map").empty()) {

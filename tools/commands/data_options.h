@@ -22,13 +22,14 @@ bool TakeDataOption(const Args& args, size_t& i, std::optional<std::filesystem::
 std::filesystem::path ToolDataDirectory(const std::optional<std::filesystem::path>& named);
 
 // Runs `body`, which reads the data set in `dir`; a file of it that is
-// missing becomes a MissingDataError.
+// missing becomes a MissingDataError. One that is there but cannot be read
+// stops with its own reason, which no hint about making a data set helps.
 template <class Body>
 auto OnDataSet(const std::filesystem::path& dir, Body body) -> decltype(body()) {
   try {
     return body();
   } catch (const ProgramError& e) {
-    if (e.code != ErrorFileNotFound) throw;
+    if (e.code != ErrorFileNotFound || !Sys().FileFailureReason().empty()) throw;
     throw MissingDataError{e.what(), dir};
   }
 }

@@ -46,7 +46,7 @@ ColumnRange ParseColumns(const std::string& text) {
   range.first = ParseNumber(text.substr(0, dash), 0, last, "the first of --columns A-B");
   range.last = ParseNumber(text.substr(dash + 1), 0, last, "the last of --columns A-B");
   if (range.first > range.last)
-    throw UsageError{"--columns A-B needs A no greater than B, not '" + text + "'"};
+    throw UsageError{"--columns A-B needs A no greater than B, not " + Quoted(text)};
   return range;
 }
 
@@ -66,7 +66,7 @@ ExplainOptions ParseExplainOptions(const Args& args) {
     } else if (a == "--columns") o.columns = ParseColumns(value());
     else if (a == "--json") o.json = true;
     else if (a == "-o") o.output = OptionValue(args, i, "a file name");
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   const bool traced = !o.keys.empty();
   if (o.view.pose && traced) throw UsageError{"give either --at or --trace, not both"};
@@ -76,7 +76,7 @@ ExplainOptions ParseExplainOptions(const Args& args) {
   if (traced && o.view.ice) throw UsageError{"--ice is for --at; a key script toggles the ice itself"};
   if (o.json) return o;
   if (o.output.empty()) throw UsageError{"-o FILE.png is required"};
-  if (!o.output.ends_with(".png")) throw UsageError{"FILE must end in .png, not '" + o.output + "'"};
+  if (!o.output.ends_with(".png")) throw UsageError{"FILE must end in .png, not " + Quoted(o.output)};
   return o;
 }
 
@@ -140,10 +140,10 @@ int PlayedFrame(const ExplainOptions& o, const std::filesystem::path& data, Caug
   InstallPlatform(&platform);
   ResetProgramState();
   const int code = RunProgram();
-  if (code == ErrorFileNotFound) platform.ReportError(MissingDataHint(data));
+  if (code == ErrorFileNotFound && platform.FileFailureReason().empty()) platform.ReportError(MissingDataHint(data));
   if (code != 0) return code;
   if (!platform.caught)
-    throw std::runtime_error(o.keys + ": the run ends after frame " +
+    throw std::runtime_error(EscapedPath(o.keys) + ": the run ends after frame " +
                              std::to_string(platform.PresentedFrames()) + ", before frame " +
                              std::to_string(o.frame));
   caught = std::move(*platform.caught);

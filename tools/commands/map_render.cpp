@@ -30,17 +30,17 @@ MapRenderOptions ParseMapRenderOptions(const Args& args) {
     if (!args[i].empty() && args[i][0] == '-') seen.Note(args[i]);
     if (TakeDataOption(args, i, o.data)) continue;
     if (args[i] == "-o") o.output = OptionValue(args, i, "a file name");
-    else if (!args[i].empty() && args[i][0] == '-') throw UsageError{"unknown option '" + args[i] + "'"};
+    else if (!args[i].empty() && args[i][0] == '-') throw UsageError{"unknown option " + Quoted(args[i])};
     else if (o.level.empty()) o.level = args[i];
     else throw UsageError{"one level file at a time"};
   }
   if (o.level.empty() || o.output.empty()) throw UsageError{"render needs MAP and -o FILE.png"};
-  if (!o.output.ends_with(".png")) throw UsageError{"FILE must end in .png, not '" + o.output + "'"};
+  if (!o.output.ends_with(".png")) throw UsageError{"FILE must end in .png, not " + Quoted(o.output)};
   return o;
 }
 
 void Warn(const std::string& subject, const std::string& text) {
-  std::fprintf(stderr, "qvntool: %s: warning: %s\n", subject.c_str(), text.c_str());
+  std::fprintf(stderr, "qvntool: %s: warning: %s\n", EscapedPath(subject).c_str(), OneLine(text).c_str());
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ RenderOptions ParseRenderOptions(const Args& args) {
     seen.Note(a);
     if (TakeViewOption(args, i, o.view) || TakeDataOption(args, i, o.data)) continue;
     if (a == "-o") o.output = OptionValue(args, i);
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   if (!o.view.pose) throw UsageError{"--at X,Y,ANGLE is required"};
   if (o.output.empty()) throw UsageError{"-o FILE is required"};
   if (!o.output.ends_with(".raw") && !o.output.ends_with(".png"))
-    throw UsageError{"FILE must end in .raw or .png, not '" + o.output + "'"};
+    throw UsageError{"FILE must end in .raw or .png, not " + Quoted(o.output)};
   return o;
 }
 

@@ -32,7 +32,7 @@ SoakOptions ParseSoakOptions(const Args& args) {
     if (TakeDataOption(args, i, o.data)) continue;
     if (a == "--seed") o.seed = ParseNumber<uint64_t>(OptionValue(args, i, "a number"), 0, UINT64_MAX, "--seed");
     else if (a == "--frames") o.frames = ParseNumber<uint32_t>(OptionValue(args, i, "a number"), 1, 100000000, "--frames");
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   return o;
 }
@@ -58,7 +58,7 @@ int Soak(const Args& args) {
     if (!broken.empty()) QuitRequested = true;
   };
   const int code = RunProgram(hooks);
-  if (code == ErrorFileNotFound) platform.ReportError(MissingDataHint(data));
+  if (code == ErrorFileNotFound && platform.FileFailureReason().empty()) platform.ReportError(MissingDataHint(data));
   if (code != 0) return code;  // the program has reported its error
   if (broken.empty() && invariants.tally().passes != o.frames)
     broken.push_back("the run ended after " + std::to_string(invariants.tally().passes) + " of " +

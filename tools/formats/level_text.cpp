@@ -1,3 +1,4 @@
+#include "text/escaped.h"
 #include "tools/formats/level_text.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ LevelTextError::LevelTextError(const std::string& file, int line, int column,
 
 std::string FormatDiagnostic(const std::string& file, int line, int column,
                              const std::string& message) {
-  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+  return EscapedPath(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
 std::string EscapeTextureName(std::string_view name) {

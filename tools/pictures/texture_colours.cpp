@@ -5,6 +5,7 @@
 
 #include "platform/quiet.h"
 #include "platform/run_error.h"
+#include "text/escaped.h"
 #include "world/framebuffer.h"
 #include "world/pictures.h"
 
@@ -31,7 +32,9 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
   try {
     LoadPalette("qvntut8.pal");
   } catch (const ProgramError& e) {
-    throw std::runtime_error((dir / "qvntut8.pal").string() + ": " + ErrorText(e.code));
+    const std::string& reason = platform.FileFailureReason();
+    throw std::runtime_error(EscapedPath((dir / "qvntut8.pal").string()) + ": " +
+                             (reason.empty() ? ErrorText(e.code) : reason));
   }
   SetDacColor(255, 0, 0, 0);
   if (shades)
@@ -52,7 +55,7 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
     try {
       LoadPicture(entry.file, page.data(), 0, 0);
     } catch (const ProgramError& e) {
-      entry.problem = ErrorText(e.code);
+      entry.problem = platform.FileFailureReason().empty() ? ErrorText(e.code) : platform.FileFailureReason();
       entry.colour = FallbackColour;
       continue;
     }

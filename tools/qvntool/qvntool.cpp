@@ -9,10 +9,11 @@
 
 #include "platform/run_error.h"
 #include "shell/config_file.h"
+#include "platform/standard_output.h"
 #include "shell/program_usage.h"
+#include "text/escaped.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/window_factory.h"
-#include "tools/formats/file_bytes.h"
 
 #ifdef QVN_HAVE_WINDOW
 #include "platform/window.h"
@@ -245,12 +246,9 @@ void PrintUsage(std::FILE* out) {
   for (const auto& [name, command] : Commands()) std::fprintf(out, "  %s\n", command.usage);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef QVN_HAVE_WINDOW
-  qvn::tool::MakeWindow = &qvn::MakeWindowPlatform;
-#endif
+// Runs the command named by argv[1]; every failure is one line,
+// "qvntool: FILE: what is wrong", whatever bytes its names hold.
+int RunCommand(int argc, char** argv) {
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
       !std::strcmp(argv[1], "help")) {
     PrintUsage(argc < 2 ? stderr : stdout);
@@ -263,7 +261,8 @@ int main(int argc, char** argv) {
   }
   auto it = Commands().find(argv[1]);
   if (it == Commands().end()) {
-    std::fprintf(stderr, "qvntool: unknown command '%s'; usage: qvntool COMMAND [ARGS], commands in qvntool --help\n", argv[1]);
+    std::fprintf(stderr, "qvntool: unknown command %s; usage: qvntool COMMAND [ARGS], commands in qvntool --help\n",
+                 qvn::Quoted(argv[1]).c_str());
     return 2;
   }
   if (Asks(args, "--help", "-h")) {
@@ -271,33 +270,47 @@ int main(int argc, char** argv) {
     std::fputs(it->second.details().c_str(), stdout);
     return 0;
   }
-  // Every failure is one line, "qvntool: FILE: what is wrong".
+  auto fail = [](const std::string& line) { std::fprintf(stderr, "qvntool: %s\n", qvn::OneLine(line).c_str()); };
   try {
     return it->second.run(args);
   } catch (const qvn::tool::UsageError& e) {
     const std::string usage = it->second.usage;
-    std::fprintf(stderr, "qvntool: %s: %s; usage: qvntool %s\n", argv[1], e.message.c_str(),
-                 usage.substr(0, usage.find('\n')).c_str());
+    fail(std::string(argv[1]) + ": " + e.message + "; usage: qvntool " + usage.substr(0, usage.find('\n')));
     return 2;
   } catch (const qvn::ConfigError& e) {
-    std::fprintf(stderr, "qvntool: %s\n", e.message.c_str());
+    fail(e.message);
     return 2;
   } catch (const qvn::tool::MissingDataError& e) {
-    std::fprintf(stderr, "qvntool: %s\n%s\n", WithoutRunErrorNumber(e.report).c_str(),
-                 qvn::MissingDataHint(e.dataDirectory).c_str());
+    fail(WithoutRunErrorNumber(e.report));
+    std::fprintf(stderr, "%s\n", qvn::OneLine(qvn::MissingDataHint(e.dataDirectory)).c_str());
     return 1;
   } catch (const qvn::ProgramError& e) {
     // The engine's loaders word their errors for the program's own report.
-    std::fprintf(stderr, "qvntool: %s\n", WithoutRunErrorNumber(e.what()).c_str());
+    fail(WithoutRunErrorNumber(e.what()));
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
-    std::fprintf(stderr, "qvntool: %s: %s\n", e.path1().string().c_str(), qvn::tool::ErrnoText(e.code().value()).c_str());
+    fail(qvn::EscapedPath(e.path1().string()) + ": " + qvn::ErrorCodeText(e.code()));
     return 1;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "qvntool: %s: out of memory\n", argv[1]);
+    fail(std::string(argv[1]) + ": out of memory");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "qvntool: %s\n", e.what());
+    fail(e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvn::WatchStandardOutput();
+#ifdef QVN_HAVE_WINDOW
+  qvn::tool::MakeWindow = &qvn::MakeWindowPlatform;
+#endif
+  const int code = RunCommand(argc, argv);
+  // What a command printed has to have got out, as with any command-line tool.
+  const std::string failure = qvn::StandardOutputFailure();
+  if (failure.empty()) return code;
+  std::fprintf(stderr, "qvntool: standard output: %s\n", failure.c_str());
+  return code != 0 ? code : 1;
 }
