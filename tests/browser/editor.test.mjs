@@ -207,7 +207,8 @@ test('a closed room with a door drawn by mouse: checked as qvntool check, saved 
   assert.ok(await inView(), 'cell (13, 2) is shown');
   assert.ok(await page.locator('#findings button.selected').isVisible());
   await page.click('#zoom-fit');
-  const picture = await page.screenshot();
+  // Transitions still running on a loaded machine are taken at their end, not midway.
+  const picture = await page.screenshot({animations: 'disabled'});
   if (options['update-picture']) writeFileSync(PICTURE, picture);
   assert.ok(picture.equals(readFileSync(PICTURE)),
       'docs/editor.png is not the editor as it is: make it again with --update-picture (docs/editor.md)');

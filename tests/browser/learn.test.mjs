@@ -300,13 +300,21 @@ test('on a phone a tap picks a column and the views stack in one column', async 
 });
 
 test('walking with a held key goes at the normal pace, never faster than 70 frames a second', async () => {
-  const {context, page, problems} = await openLesson('');
-  const start = await page.evaluate(() => ({frame: lesson.frame, at: performance.now(), y: JSON.parse(lesson.explain()).pose.y}));
+  // Counted from the moment play starts: the page's schedule then never runs
+  // ahead of 70 a second, however far a loaded machine holds it back.
+  const {context, page, problems} = await openLesson('?paused');
+  const start = await page.evaluate(() => {
+    const at = performance.now();
+    document.getElementById('play').click();
+    return {frame: lesson.frame, at, y: JSON.parse(lesson.explain()).pose.y};
+  });
   await page.keyboard.down('ArrowUp');
   await page.waitForFunction((f) => lesson.frame >= f + 40, start.frame);
   await page.keyboard.up('ArrowUp');
   const end = await page.evaluate(() => ({frame: lesson.frame, at: performance.now(), y: JSON.parse(lesson.explain()).pose.y}));
-  assert.ok(end.frame - start.frame <= (end.at - start.at) * 70 / 1000 + 2,
+  // One frame's time more: the first animation frame may be stamped a little
+  // before the click that started play.
+  assert.ok(end.frame - start.frame <= (end.at - start.at + 1000 / 60) * 70 / 1000 + 1,
       `${end.frame - start.frame} frames in ${end.at - start.at} ms`);
   assert.ok(end.y < start.y, 'the player walked ahead (toward lower y from the start)');
   await page.click('#play');
@@ -323,13 +331,18 @@ test('the screenshot in docs/explain.md is what the page shows', async () => {
   await page.evaluate(() => document.fonts.ready);
   await page.mouse.move(0, 0);
   await page.evaluate(() => scrollTo(0, 0));
-  const shot = await page.screenshot({fullPage: false});
+  // Transitions still running on a loaded machine are taken at their end, not midway.
+  const shot = await page.screenshot({fullPage: false, animations: 'disabled'});
   await context.close();
   if (options.screenshot) {
     writeFileSync(options.screenshot, shot);
     return;
   }
-  assert.ok(shot.equals(readFileSync(SCREENSHOT)),
-      'the page looks otherwise now: make the picture again with node tests/browser/learn.test.mjs ' +
-      '--site build-web/site --qvntool build/qvntool --data build/data --screenshot docs/learn-page.png');
+  if (!shot.equals(readFileSync(SCREENSHOT))) {
+    const actual = join(tmpdir(), 'learn-page.actual.png');
+    writeFileSync(actual, shot);
+    assert.fail(`the page looks otherwise now (${actual}): make the picture again with node ` +
+        'tests/browser/learn.test.mjs --site build-web/site --qvntool build/qvntool --data build/data ' +
+        '--screenshot docs/learn-page.png');
+  }
 });
