@@ -22,11 +22,20 @@ CONFIGURE_TESTS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON
   $(CMAKE_NATIVE) -DQVN_TESTS=ON
 CONFIGURE_CROSS := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE) && \
   grep -qx 'QVN_CROSS:BOOL=ON' $(CACHE); } || $(CMAKE_NATIVE) -DQVN_TESTS=ON -DQVN_CROSS=ON
+# make test's builds turn every warning into an error: the main one, and a
+# second native one in Release without the window, so that each configuration
+# users build stays clean and passes its tests.
+CONFIGURE_TEST := { test -f $(BUILD)/build.ninja && grep -qx 'QVN_TESTS:BOOL=ON' $(CACHE) && \
+  grep -qx 'QVN_CROSS:BOOL=ON' $(CACHE) && grep -qx 'QVN_WERROR:BOOL=ON' $(CACHE); } || \
+  $(CMAKE_NATIVE) -DQVN_TESTS=ON -DQVN_CROSS=ON -DQVN_WERROR=ON
+STRICT := $(BUILD)-strict
+CONFIGURE_STRICT := test -f $(STRICT)/build.ninja || cmake -S . -B $(STRICT) -G $(GENERATOR) \
+  -DCMAKE_BUILD_TYPE=Release -DQVN_WINDOW=OFF -DQVN_WERROR=ON
 BUILD_PROGRAMS := cmake --build $(BUILD) --target programs
 BUILD_WEB := { test -f $(WEB)/build.ninja || emcmake cmake -S . -B $(WEB) -G $(GENERATOR) -DQVN_WINDOW=OFF \
   -DCMAKE_BUILD_TYPE=Release -DQVN_NATIVE_BUILD=$(abspath $(BUILD)); } && cmake --build $(WEB)
 
-.PHONY: setup programs run install package web serve build test cross sanitize bench clean
+.PHONY: setup programs run install package web serve build test cross sanitize bench bench-web clean
 
 setup:
 	@scripts/setup play
@@ -69,10 +78,13 @@ build:
 # asked: ctest -L soak.
 test:
 	@scripts/setup test --npm
-	@$(CONFIGURE_CROSS)
+	@$(CONFIGURE_TEST)
 	@cmake --build $(BUILD) --target all cross
 	@$(BUILD_WEB)
+	@$(CONFIGURE_STRICT)
+	@cmake --build $(STRICT)
 	@cd $(BUILD) && ctest --output-on-failure -j $$(nproc) -LE soak
+	@cd $(STRICT) && ctest --output-on-failure -j $$(nproc) -LE soak
 	@cd $(WEB) && ctest --output-on-failure -j $$(nproc)
 
 # The engine built and tested for the other machines only.
@@ -89,11 +101,22 @@ sanitize:
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $$(nproc) -LE soak
 
-bench:
-	@scripts/setup test
-	@$(CONFIGURE_TESTS)
-	@cmake --build $(BUILD) --target qvn_bench
-	@$(BUILD)/bench/qvn_bench
+# The benchmark report: Google Benchmark's cases, then the sweep of depths
+# and the start pose and the long view of the default level, each beside the
+# fill limit and the textbook caster in interleaved rounds, pinned to one
+# core (BENCH_CORE) where taskset is at hand. docs/performance.md reads it.
+BENCH_CORE ?= 2
+PIN := $(shell command -v taskset >/dev/null 2>&1 && echo taskset -c $(BENCH_CORE))
+BENCH_TOOL = cd $(DATA) && $(PIN) $(abspath $(BUILD))/qvntool bench --no-window --against $(abspath $(BUILD))/bench
+bench: build
+	@$(PIN) $(BUILD)/bench/qvn_bench
+	@$(BENCH_TOOL) --sweep
+	@$(BENCH_TOOL) --at 416,352,976
+	@$(BENCH_TOOL) --at 5856,6304,756
+
+# The same frame benchmark built for wasm under node beside the native one.
+bench-web: build web
+	@PIN="$(PIN)" scripts/bench-web $(BUILD)/bench/qvn_frames $(WEB)/qvn_frames.js $(DATA)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(WEB)
+	rm -rf $(BUILD) $(BUILD)-asan $(STRICT) $(WEB)

@@ -11,6 +11,7 @@
 #include "control/keyboard.h"
 #include "platform/headless.h"
 #include "platform/quiet.h"
+#include "platform/screenshot.h"
 #include "raycast/viewcast.h"
 #include "render/floor.h"
 #include "render/walls.h"
@@ -27,8 +28,10 @@
 
 #ifdef QVN_HAVE_WINDOW
 #include "control/player.h"
-#include "platform/overlay_view.h"
 #include "platform/overlay.h"
+#include "platform/overlay_view.h"
+#include "platform/window/picture_scaler.h"
+#include "platform/window/presentation.h"
 #include "shell/overlay_source.h"
 #endif
 
@@ -135,6 +138,21 @@ void BM_WholeFrame(benchmark::State& state) {
   DepthCounter(state, p);
 }
 
+// What F12 costs: the frame drawn at the pose, as the PNG file of a screenshot.
+void BM_ScreenPng(benchmark::State& state) {
+  Engine& engine = TheEngine();
+  const Pose p = Poses[state.range(0)];
+  DrawFrame(p.x, p.y, p.angle, true);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> png = ScreenPng(FrameBuffer, engine.platform.DacTable());
+    bytes = png.size();
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  DepthCounter(state, p);
+}
+
 #ifdef QVN_HAVE_WINDOW
 // What the window's overlay adds to a presentation while it shows: the
 // engine's state described, and the map and the line drawn over a 960 x 720
@@ -176,6 +194,44 @@ void BM_DrawOverlay(benchmark::State& state) {
   DepthCounter(state, p);
 }
 
+// The window's picture, 960 x 720 from the 320 x 200 screen: all of it, and
+// only what changed when every frame shows a new view (two views of the pose
+// a unit of turn apart, in turn).
+std::vector<uint8_t> ScreenAt(const Pose& p) {
+  TheEngine();
+  DrawFrame(p.x, p.y, p.angle, true);
+  return std::vector<uint8_t>(FrameBuffer, FrameBuffer + PageSize);
+}
+
+void BM_PictureWhole(benchmark::State& state) {
+  const std::vector<uint8_t> screen = ScreenAt(Poses[0]);
+  std::vector<uint32_t> colors(256), pixels(960 * 720);
+  for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | uint32_t(i * 0x010203);
+  PictureScaler scaler;
+  scaler.SetLayout(LayoutPicture(960, 720));
+  for (auto _ : state) {
+    scaler.Draw(screen.data(), colors.data(), reinterpret_cast<uint8_t*>(pixels.data()), 960 * 4);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+void BM_PictureNewView(benchmark::State& state) {
+  const Pose& p = Poses[state.range(0)];
+  const std::vector<uint8_t> screens[2] = {ScreenAt(p), ScreenAt(Pose{p.x, p.y, int16_t(p.angle + 1)})};
+  std::vector<uint32_t> colors(256), pixels(960 * 720);
+  for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | uint32_t(i * 0x010203);
+  PictureScaler scaler;
+  scaler.SetLayout(LayoutPicture(960, 720));
+  int k = 0;
+  for (auto _ : state) {
+    scaler.DrawChanges(screens[k].data(), colors.data(), reinterpret_cast<uint8_t*>(pixels.data()), 960 * 4);
+    k ^= 1;
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+BENCHMARK(BM_PictureWhole);
+BENCHMARK(BM_PictureNewView)->DenseRange(0, 2);
 BENCHMARK(BM_DescribeFrameForOverlay)->DenseRange(0, 2);
 BENCHMARK(BM_DrawOverlay)->DenseRange(0, 2);
 #endif
@@ -186,5 +242,6 @@ BENCHMARK(BM_FillFloorCeilingFlat);
 BENCHMARK(BM_DrawWalls)->DenseRange(0, 2);
 BENCHMARK(BM_CopyBuffer);
 BENCHMARK(BM_WholeFrame)->DenseRange(0, 2);
+BENCHMARK(BM_ScreenPng)->DenseRange(0, 2);
 
 }  // namespace

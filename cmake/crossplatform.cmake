@@ -10,15 +10,10 @@
 # the test crosscheck.NAME, which writes crosscheck/NAME.txt in the build tree
 # and compares it with crosscheck/native.txt.
 
-set(QVN_CROSSCHECK_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/maze.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/test_data.cpp
-  ${CMAKE_SOURCE_DIR}/tools/formats/trace.cpp
-  ${CMAKE_SOURCE_DIR}/tools/formats/key_script_file.cpp)
-
-add_executable(qvn_crosscheck ${QVN_CROSSCHECK_SOURCES})
-target_link_libraries(qvn_crosscheck PRIVATE qvnengine)
+# Natively it takes the tests' data sets as the test program builds them, and
+# the trace and key scripts from the tools' formats.
+add_executable(qvn_crosscheck ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck.cpp)
+target_link_libraries(qvn_crosscheck PRIVATE qvntestdata qvncontent)
 add_executable(qvn_crosscheck_compare ${CMAKE_SOURCE_DIR}/tests/cross/crosscheck_compare.cpp)
 
 set(QVN_CROSSCHECK_DIR ${CMAKE_BINARY_DIR}/crosscheck)

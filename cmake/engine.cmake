@@ -13,11 +13,23 @@ macro(qvn_engine_compile_rules)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
   endif()
   add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 misreads its own std::string and std::vector code once inlined at
+    # -O2 and -O3 (GCC bugs 105329, 105651, 106199): offsets past the end and
+    # overlaps that no path reaches. Later versions and clang keep these on.
+    add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   if(EMSCRIPTEN)
     # The program stops through exceptions; this toolchain needs them enabled
     # in both steps, and its wasm exceptions do not survive ASYNCIFY.
     add_compile_options(-fexceptions)
     add_link_options(-fexceptions)
+    # The engine's vector paths as wasm SIMD128, which node and every current
+    # browser run; QVN_PORTABLE still leaves them out.
+    add_compile_options(-msimd128)
+    # Float to integer conversions that saturate rather than trap, one
+    # instruction each instead of a range test and a branch around it.
+    add_compile_options(-mnontrapping-fptoint)
     # emcc's JavaScript optimizer (at -O1 and above) finds its node modules
     # only where Debian puts them.
     set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
@@ -29,7 +41,7 @@ endmacro()
 # sees SDL.
 function(qvn_add_engine root)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${root}/draw/*.cpp ${root}/text/*.cpp ${root}/platform/*.cpp ${root}/tables/*.cpp
+    ${root}/draw/*.cpp ${root}/text/*.cpp ${root}/png/*.cpp ${root}/platform/*.cpp ${root}/tables/*.cpp
     ${root}/world/*.cpp ${root}/raycast/*.cpp ${root}/render/*.cpp ${root}/control/*.cpp
     ${root}/shell/*.cpp)
   add_library(qvnengine STATIC ${sources})

@@ -9,5 +9,5 @@ set(QVN_ENGINE_TESTS_world level_test pictures_test door_table_test)
 set(QVN_ENGINE_TESTS_raycast raycast_tracers_test raycast_viewcast_test)
 set(QVN_ENGINE_TESTS_render render_floor_test render_walls_test)
 set(QVN_ENGINE_TESTS_control collision_test doors_test keyboard_test motion_test)
-set(QVN_ENGINE_TESTS_shell driver_test platform_test frame_schedule_test key_code_names_test
-    key_script_test)
+set(QVN_ENGINE_TESTS_shell driver_test platform_test frame_schedule_test gamepad_keys_test
+    key_code_names_test key_script_test)

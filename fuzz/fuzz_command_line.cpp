@@ -28,15 +28,16 @@ bool IsOneLine(const std::string& message) {
   return !message.empty() && message.find('\n') == std::string::npos;
 }
 
-bool StartsWithDashes(const std::string& a) { return a.rfind("--", 0) == 0; }
+// The platform's options: those with two dashes, and -h.
+bool IsOption(const std::string& a) { return a.rfind("--", 0) == 0 || a == "-h"; }
 
 bool TakesValue(const std::string& a, bool play) {
-  if (a == "--fps" || a == "--data") return true;
+  if (a == "--fps" || a == "--data" || a == "--screenshots" || a == "--config") return true;
   return play && (a == "--demo" || a == "--record" || a == "--dump" || a == "--trace");
 }
 
-// What the engine must get: every argument that does not start with "--"
-// and is not an option's value (qvntool play refuses those), and
+// What the engine must get: every argument that is not an option or an
+// option's value (qvntool play refuses those), and
 // everything after a lone "--".
 std::vector<std::string> ExpectedEngineArgs(const std::vector<std::string>& args, bool play) {
   std::vector<std::string> engine;
@@ -46,14 +47,14 @@ std::vector<std::string> ExpectedEngineArgs(const std::vector<std::string>& args
       break;
     }
     if (TakesValue(args[i], play)) ++i;
-    else if (!StartsWithDashes(args[i])) engine.push_back(args[i]);
+    else if (!IsOption(args[i])) engine.push_back(args[i]);
   }
   return engine;
 }
 
 void CheckPace(const PlatformOptions& options) {
-  if (options.pace.mode == FramePace::Mode::Rate)
-    fuzz::Check(options.pace.rate >= 1 && options.pace.rate <= MaxFrameRate,
+  if (options.pace && options.pace->mode == FramePace::Mode::Rate)
+    fuzz::Check(options.pace->rate >= 1 && options.pace->rate <= MaxFrameRate,
                 "a chosen rate lies within 1..1000");
 }
 
@@ -67,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> engine = SplitCommandLine(args, options);
     fuzz::Check(engine == ExpectedEngineArgs(args, false), "the engine gets the arguments that are not the platform's");
     CheckPace(options);
-    if (options.dataDirectory) {
+    for (const auto& dir : {options.dataDirectory, options.screenshotDirectory}) {
       std::error_code ec;
-      fuzz::Check(std::filesystem::is_directory(*options.dataDirectory, ec), "--data names a directory");
+      if (dir) fuzz::Check(std::filesystem::is_directory(*dir, ec), "--data and --screenshots name directories");
     }
     fuzz::CountAccepted();
   } catch (const OptionError& e) {

@@ -1,6 +1,7 @@
 // Level texts: any text compiles or is refused with a LevelTextError at a real
 // position; a compiled level shows as a text that compiles to the same level,
-// and a text without escapes or comments is given back byte for byte.
+// and a text without escapes or comments is given back byte for byte but for
+// its line ends, which show as line feeds.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,6 +22,15 @@ bool SameWarnings(const CompiledLevel& a, const CompiledLevel& b, bool samePlace
         a.warnings[i].message != b.warnings[i].message)
       return false;
   return true;
+}
+
+// The text as it shows back: each line ended by a line feed alone.
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
 }
 
 }  // namespace
@@ -49,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool comments = text.starts_with('#') || text.find("\n#") != std::string::npos;
   if (text.find('\\') == std::string::npos && !comments)
-    fuzz::Check(shown == text, "a text without escapes or comments shows back unchanged");
+    fuzz::Check(shown == WithLineFeeds(text), "a text without escapes or comments shows back unchanged but for its line ends");
 
   CompiledLevel again;
   try {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tools/formats/level_text.h"
+#include "tools/formats/share_fragment.h"
+#include "tools/formats/zlib_stream.h"
 #include "world/level.h"
 
 using namespace qvn;
@@ -150,6 +152,16 @@ int main(int argc, char** argv) {
   Write(dir / "data_files/palette.bin", Prefixed({2}, Ramp(768)));
   Write(dir / "data_files/texture.bin", Prefixed({3}, Picture(128, 128)));
   Write(dir / "data_files/texture_small.bin", Prefixed({7}, Picture(5, 4)));
+
+  // Links: fragments as text, and the zlib streams inside them as bytes.
+  const Bytes level = LevelBytes(Furnished());
+  Bytes run = level;
+  const std::string keys = "0 72\n20 200 57\n40 1\n";
+  run.insert(run.end(), keys.begin(), keys.end());
+  WriteText(dir / "share_fragment/level.txt", tool::FragmentOf(tool::ZlibCompress(level)));
+  WriteText(dir / "share_fragment/run_link.txt", "https://example.org/index.html#" + tool::FragmentOf(tool::ZlibCompress(run)));
+  Write(dir / "share_fragment/level.zlib", tool::ZlibCompress(level));
+  Write(dir / "share_fragment/run.zlib", tool::ZlibCompress(run));
 
   Write(dir / "map_show/furnished.map", LevelBytes(Furnished()));
   Bytes odd = LevelBytes(Odd());

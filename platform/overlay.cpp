@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "draw/door_bar.h"
 #include "draw/floor_div.h"
@@ -229,7 +230,19 @@ void PictureOverlay::ToggleLine() {
   if (line_) meter_.Restart();
 }
 
+std::string FitOverlayText(const std::string& text, int columns) {
+  if (static_cast<int>(text.size()) <= columns) return text;
+  if (columns <= 3) return text.substr(text.size() - static_cast<size_t>(std::max(columns, 0)));
+  return "..." + text.substr(text.size() - static_cast<size_t>(columns - 3));
+}
+
+void PictureOverlay::ShowNotice(std::string text, int64_t now) {
+  notice_ = std::move(text);
+  noticeUntil_ = now + OverlayNoticeNanoseconds;
+}
+
 void PictureOverlay::Prepare(OverlayFill source, int64_t now) {
+  if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
   described_ = source != nullptr;
   if (source) source(view_);
   if (line_) meter_.Presented(now);
@@ -244,14 +257,20 @@ bool PictureOverlay::TakeKey(KeyUsage key, bool newPress) {
   return true;
 }
 
-std::string PictureOverlay::LineText(FramePace pace) const {
+std::string PictureOverlay::LineText(const OverlayLayout& layout, FramePace pace) const {
+  if (!notice_.empty()) {
+    const int columns = (layout.line.w - 4 * layout.textScale) / ((GlyphWidth + 1) * layout.textScale);
+    return FitOverlayText(notice_, columns);
+  }
+  if (!line_) return {};
   return OverlayLineText(described_ ? &view_ : nullptr, meter_.Rate(), pace);
 }
 
 void PictureOverlay::Draw(PixelPicture picture, const uint32_t* inks, FramePace pace) const {
   const OverlayLayout layout = LayOutOverlay(picture.width, picture.height);
   if (map_ && described_) DrawOverlayMap(picture, layout, view_, inks);
-  if (line_) DrawOverlayLine(picture, layout, LineText(pace), inks);
+  const std::string line = LineText(layout, pace);
+  if (!line.empty()) DrawOverlayLine(picture, layout, line, inks);
 }
 
 void PictureOverlay::DrawParts(int width, int height, const uint32_t* inks, FramePace pace,
@@ -273,8 +292,9 @@ void PictureOverlay::DrawParts(int width, int height, const uint32_t* inks, Fram
   part(map_ && described_, layout.map, map, [&](PixelPicture p, const OverlayLayout& l) {
     DrawOverlayMap(p, l, view_, inks);
   });
-  part(line_, layout.line, line, [&](PixelPicture p, const OverlayLayout& l) {
-    DrawOverlayLine(p, l, LineText(pace), inks);
+  const std::string text = LineText(layout, pace);
+  part(!text.empty(), layout.line, line, [&](PixelPicture p, const OverlayLayout& l) {
+    DrawOverlayLine(p, l, text, inks);
   });
 }
 

@@ -89,12 +89,22 @@ struct OverlayPart {
 inline constexpr KeyUsage OverlayMapKey = 0x2B;   // Tab
 inline constexpr KeyUsage OverlayLineKey = 0x3C;  // F3
 
+// How long a notice stays on the line: long enough to read a path.
+inline constexpr int64_t OverlayNoticeNanoseconds = 3'000'000'000;
+
+// `text` cut to `columns` characters by dropping its start, where a path
+// says least: "...ES/QVNTUT8-000042.PNG".
+std::string FitOverlayText(const std::string& text, int columns);
+
 // What is toggled on, the engine's state to show and the rate measured.
 class PictureOverlay {
  public:
   void ToggleMap() { map_ = !map_; }
   void ToggleLine();
-  bool Shown() const { return map_ || line_; }
+  // A line shown in place of the status line for a moment from `now`
+  // (where a screenshot went), whether the line is toggled on or not.
+  void ShowNotice(std::string text, int64_t now);
+  bool Shown() const { return map_ || line_ || !notice_.empty(); }
   // Whether `key` is one of the overlay's, which never reach the program nor
   // its recording; a press that is not a repeat toggles its part.
   bool TakeKey(KeyUsage key, bool newPress);
@@ -111,9 +121,13 @@ class PictureOverlay {
                  OverlayPart& line) const;
 
  private:
-  std::string LineText(FramePace pace) const;
+  // The notice while there is one, else the status line while toggled on,
+  // else nothing.
+  std::string LineText(const OverlayLayout& layout, FramePace pace) const;
 
   bool map_ = false, line_ = false;
+  std::string notice_;
+  int64_t noticeUntil_ = 0;
   bool described_ = false;
   OverlayView view_;
   FrameRateMeter meter_;

@@ -1,16 +1,18 @@
 #include "platform/platform.h"
 
 #include "platform/run_error.h"
+#include "platform/standard_output.h"
 #include "platform/stop_signals.h"
+#include "text/escaped.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace qvn {
 
@@ -41,6 +43,39 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
 #else
   return std::fopen(path.c_str(), "rb");
 #endif
+}
+
+// Why FindDataFile found nothing for `name`: empty when nothing is there,
+// otherwise what is in the way.
+std::string WhyNoDataFile(const std::filesystem::path& dir, std::string_view name) {
+  name = name.substr(0, 79);
+  if (name.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(dir / std::string(name), ec);
+  if (status.type() == std::filesystem::file_type::directory) return "is a directory";
+  if (std::filesystem::exists(status)) return "is not a regular file";
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    return ErrorCodeText(ec);
+  return "";
+}
+
+// Writes `size` bytes as `file`, checked through to the close; a file that
+// could not be written whole is removed. 0 or the errno of the failure.
+int WriteWholeFile(const std::filesystem::path& file, const void* data, size_t size) {
+  errno = 0;
+#ifdef _WIN32
+  std::FILE* out = _wfopen(file.c_str(), L"wb");
+#else
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+#endif
+  if (!out) return errno ? errno : EIO;
+  int error = std::fwrite(data, 1, size, out) == size ? 0 : (errno ? errno : EIO);
+  if (std::fclose(out) != 0 && !error) error = errno ? errno : EIO;
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  return error;
 }
 
 }  // namespace
@@ -93,16 +128,24 @@ void Platform::PresentVideoMemory() {
   if (!dumpDir_.empty()) WriteDump();
   PumpEvents();
   if (demo_) DeliverDemoFrame(presentedFrames_);
-  if (!stopEndedPlay_ && StopAsked()) {
-    // Play ends the way the program knows, with the statistics.
-    stopEndedPlay_ = true;
-    DeliverScanCode(ScanEscPress);
-    DeliverScanCode(ScanEscPress | 0x80);
-  }
+  if (!stopEndedPlay_ && StopAsked()) EndPlayWithEsc();
+}
+
+void Platform::EndPlayWithEsc() {
+  // Play ends the way the program knows, with the statistics.
+  stopEndedPlay_ = true;
+  DeliverScanCode(ScanEscPress);
+  DeliverScanCode(ScanEscPress | 0x80);
 }
 
 void Platform::RequestStop(int code, std::string report) {
   if (!StopAsked()) stop_ = Stop{code, std::move(report)};
+}
+
+void Platform::StopAtOnce(int code, std::string report) {
+  RequestStop(code, std::move(report));
+  if (presentedFrames_ > 0 && !stopEndedPlay_ && handler_.load() != DefaultKeyboardHandler())
+    EndPlayWithEsc();
 }
 
 bool Platform::StopAsked() {
@@ -186,18 +229,24 @@ void Platform::DeliverDemoFrame(uint32_t frame) {
 }
 
 void Platform::WriteDump() {
+  if (dumpFailed_) return;
   char name[16];
   std::snprintf(name, sizeof name, "%06u.raw", static_cast<unsigned>(presentedFrames_));
-  std::ofstream(dumpDir_ / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(videoMemory_.data()), VideoMemorySize);
-  if (presentedFrames_ == 1) {
-    std::ofstream dac(dumpDir_ / "palette.dac", std::ios::binary);
-    for (const DacColor& c : dac_) {
-      const char rgb[3] = {static_cast<char>(c.red), static_cast<char>(c.green),
-                           static_cast<char>(c.blue)};
-      dac.write(rgb, 3);
+  std::filesystem::path file = dumpDir_ / name;
+  int error = WriteWholeFile(file, videoMemory_.data(), VideoMemorySize);
+  if (!error && presentedFrames_ == 1) {
+    std::array<uint8_t, 768> rgb;
+    for (size_t i = 0; i < dac_.size(); ++i) {
+      rgb[3 * i] = dac_[i].red;
+      rgb[3 * i + 1] = dac_[i].green;
+      rgb[3 * i + 2] = dac_[i].blue;
     }
+    file = dumpDir_ / "palette.dac";
+    error = WriteWholeFile(file, rgb.data(), rgb.size());
   }
+  if (!error) return;
+  dumpFailed_ = true;
+  StopAtOnce(ErrorOutputFailed, EscapedPath(file.string()) + ": cannot write: " + ErrnoText(error));
 }
 
 uint32_t TicksIn(uint64_t nanoseconds) {
@@ -224,6 +273,8 @@ int Platform::ConsoleWrite(std::string_view text) {
     return 0;
   // A terminal that hung up fails the write: the hang-up is the news.
   StopIfAsked(true);
+  // Reported here, with its own number: nothing is left for the check at exit.
+  ForgetStandardOutputFailure();
   return ErrorWriteFailed;
 }
 
@@ -246,8 +297,16 @@ void Platform::ReportError(std::string_view line) {
 
 int Platform::OpenFile(std::string_view name, int& handle) {
   StopIfAsked(false);
+  fileFailure_.clear();
   std::filesystem::path path = FindDataFile(dataDir_, name);
-  std::FILE* file = path.empty() ? nullptr : OpenForReading(path);
+  std::FILE* file = nullptr;
+  if (path.empty()) {
+    fileFailure_ = WhyNoDataFile(dataDir_, name);
+  } else {
+    errno = 0;
+    file = OpenForReading(path);
+    if (!file && errno != ENOENT) fileFailure_ = errno ? ErrnoText(errno) : "cannot be opened";
+  }
   int result = ErrorFileNotFound;
   if (file) {
     handle = nextHandle_++;
@@ -260,9 +319,14 @@ int Platform::OpenFile(std::string_view name, int& handle) {
 
 int Platform::ReadFile(int handle, void* buffer, size_t count) {
   StopIfAsked(false);
+  fileFailure_.clear();
   auto it = files_.find(handle);
-  const int result =
-      it != files_.end() && std::fread(buffer, 1, count, it->second) == count ? 0 : ErrorReadPastEnd;
+  int result = ErrorReadPastEnd;
+  if (it != files_.end()) {
+    errno = 0;
+    if (std::fread(buffer, 1, count, it->second) == count) result = 0;
+    else if (std::ferror(it->second) && errno) fileFailure_ = ErrnoText(errno);
+  }
   if (seam_) seam_->FileRead(count, result);
   return result;
 }

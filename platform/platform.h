@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/frame_schedule.h"
+#include "platform/input_bindings.h"
 #include "platform/key_script.h"
 
 namespace qvn {
@@ -57,6 +58,8 @@ inline constexpr int ErrorFileNotFound = 2;
 inline constexpr int ErrorReadPastEnd = 100;
 inline constexpr int ErrorWriteFailed = 101;
 inline constexpr int ErrorOutOfMemory = 203;
+// Exit code of a run that a file it writes (a frame dump) ended: it could not be written.
+inline constexpr int ErrorOutputFailed = 1;
 // Exit code of a run ended by Ctrl+C, as a shell reports a process that SIGINT ended.
 inline constexpr int ExitInterrupted = 130;
 
@@ -142,6 +145,10 @@ class Platform {
   // handler while another handler is installed; the end of the interrupt is
   // acknowledged by the platform after the handler returns.
   KeyHandler KeyboardHandler() const { return handler_.load(); }
+  // What the player's keys and gamepad controls stand for; the backends that
+  // read them deliver the bytes of the keys they are bound to.
+  void SetBindings(const InputBindings& bindings) { bindings_ = bindings; }
+  const InputBindings& Bindings() const { return bindings_; }
   // Installs a handler and returns the previous one.
   KeyHandler SetKeyboardHandler(KeyHandler handler);
   static KeyHandler DefaultKeyboardHandler();
@@ -166,6 +173,10 @@ class Platform {
   int OpenFile(std::string_view name, int& handle);  // 0 or 2
   int ReadFile(int handle, void* buffer, size_t count);  // 0 or 100
   int CloseFile(int handle);  // 0
+  // Why the last open or read that failed did, when the system says more
+  // than the error number does: "permission denied", "is a directory". Empty
+  // for a file that is missing or ends early.
+  const std::string& FileFailureReason() const { return fileFailure_; }
   void SetDataDirectory(std::filesystem::path dir) { dataDir_ = std::move(dir); }
   const std::filesystem::path& DataDirectory() const { return dataDir_; }
 
@@ -190,6 +201,10 @@ class Platform {
   // statistics follow, and the key wait after them throws rather than waits.
   // The first stop asked for is the one that counts.
   void RequestStop(int code, std::string report);
+  // The same for what must not wait for the next presentation (an output of
+  // play that cannot be written): during play the handler gets its Esc now,
+  // so that the pass under way is the last.
+  void StopAtOnce(int code, std::string report);
 
   // --- Command line: the first argument, at most 255 characters.
   void SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
@@ -205,7 +220,9 @@ class Platform {
   void SetRecording(bool on) { recording_ = on; }
   const KeyScript& Recorded() const { return recorded_; }
   // Writes every presented frame as DIR/NNNNNN.raw and the colour registers
-  // at the first presentation as DIR/palette.dac.
+  // at the first presentation as DIR/palette.dac, each file whole or not at
+  // all: one that cannot be written ends play at once (StopAtOnce) with
+  // "FILE: cannot write: REASON" and exit code 1, and the dump stops there.
   void SetDumpDirectory(std::filesystem::path dir) { dumpDir_ = std::move(dir); }
 
   // --- What only tests replace (see PlatformTestSeam); nullptr: the real ones.
@@ -227,6 +244,7 @@ class Platform {
  private:
   void DeliverDemoFrame(uint32_t frame);
   void WriteDump();
+  void EndPlayWithEsc();
   bool StopAsked();
   static void QueueForConsole(uint8_t code);
 
@@ -239,11 +257,13 @@ class Platform {
   FramePace pace_;
   OverlayFill overlaySource_ = nullptr;
   std::atomic<KeyHandler> handler_;
+  InputBindings bindings_ = InputBindings::Defaults();
   std::atomic<int> queuedKeys_{0};
   uint32_t presentedFrames_ = 0;
   uint64_t clockStart_;
   std::filesystem::path dataDir_ = ".";
   std::map<int, std::FILE*> files_;
+  std::string fileFailure_;
   int nextHandle_ = 1;
   size_t memoryAvailable_ = SIZE_MAX;
   std::map<void*, size_t> blocks_;
@@ -257,6 +277,7 @@ class Platform {
   bool recording_ = false;
   KeyScript recorded_;
   std::filesystem::path dumpDir_;
+  bool dumpFailed_ = false;
   struct Stop {
     int code;
     std::string report;

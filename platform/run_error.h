@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace qvn {
 
@@ -13,11 +14,19 @@ struct ProgramError : std::runtime_error {
   int code;
 };
 
-// Stops with a numbered run-time error about `subject` (a file name, or empty).
-[[noreturn]] void RunError(int code, const std::string& subject);
+// Stops with a numbered run-time error about `subject` (a file name, or
+// empty), shown safely; `reason` replaces the usual wording of the number
+// when the system gave a reason of its own.
+[[noreturn]] void RunError(int code, const std::string& subject, const std::string& reason = "");
 
 // The usual wording of an error number.
 std::string ErrorText(int code);
+
+// A system error number (errno) in words, starting in lower case: "no space
+// left on device".
+std::string ErrnoText(int error);
+// The same for an error code of the standard library's file functions.
+std::string ErrorCodeText(const std::error_code& error);
 
 // Checked services: each stops the program on failure.
 int OpenOrStop(const std::string& name);

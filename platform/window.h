@@ -1,6 +1,7 @@
 // The window backend: a desktop window for mode 13h, the terminal for text.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/platform.h"
@@ -14,6 +15,12 @@ inline constexpr int ErrorNoWindow = 1;
 // the window destroyed): play ends with the statistics, not as asked.
 inline constexpr int ErrorDisplayLost = 1;
 
-std::unique_ptr<Platform> MakeWindowPlatform();
+// What the window takes from the settings beyond the platform's own.
+struct WindowSettings {
+  bool fullscreen = false;  // open at the desktop's resolution
+  std::filesystem::path screenshotDirectory = ".";  // where F12 saves the frame
+};
+
+std::unique_ptr<Platform> MakeWindowPlatform(const WindowSettings& settings = {});
 
 }  // namespace qvn

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/sse2.h"
 
@@ -18,9 +19,18 @@ inline int64_t RoundHalfEven(double v) {
   return _mm_cvtsd_si64(_mm_set_sd(v));
 #elif QVN_SSE2
   return _mm_cvtsd_si32(_mm_set_sd(v));
+#elif defined(__wasm__)
+  // v + 1.5 * 2^52 lies where the doubles are the whole numbers: the addition
+  // rounds v to one, halves to even, as rint does, and the low 32 bits of
+  // the sum's pattern are that number (1.5 * 2^52 has none). One addition,
+  // where wasm would otherwise round and then convert.
+  const double shifted = v + 6755399441055744.0;
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return static_cast<int32_t>(static_cast<uint32_t>(bits));
 #else
   // rint sets no errno, so compilers turn it into the target's instruction
-  // (frintx on aarch64, f64.nearest on wasm).
+  // (frintx on aarch64).
   return static_cast<int64_t>(std::rint(v));
 #endif
 }

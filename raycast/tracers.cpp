@@ -36,11 +36,50 @@ uint8_t TexColumnOf(uint16_t along) {
   return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
 }
 
+// Where a walk is written down. The engine's own walks take NoWalkRecord,
+// whose calls vanish with their arguments: their code is what it was.
+struct NoWalkRecord {
+  void Begin(bool, double, double) {}
+  void Line(uint16_t, double, uint16_t, unsigned, unsigned, bool, uint8_t) {}
+  void Door(double, uint16_t, uint8_t, uint8_t, uint8_t) {}
+};
+
+struct WalkRecord {
+  TraceWalk& walk;
+  void Begin(bool towardIncreasing, double first, double step) {
+    walk.towardIncreasing = towardIncreasing;
+    walk.firstCrossing = first;
+    walk.crossingStep = step;
+    walk.count = 0;
+  }
+  void Line(uint16_t line, double crossing, uint16_t r, unsigned cellX, unsigned cellY, bool corner,
+            uint8_t code) {
+    WalkLine& l = walk.lines[walk.count++];
+    l = WalkLine{};
+    l.line = line;
+    l.crossing = crossing;
+    l.rounded = r;
+    l.cellX = static_cast<uint16_t>(cellX);
+    l.cellY = static_cast<uint16_t>(cellY);
+    l.corner = corner;
+    l.code = code;
+  }
+  void Door(double crossing, uint16_t r, uint8_t d, uint8_t slide, uint8_t texColumn) {
+    WalkLine& l = walk.lines[walk.count - 1];
+    l.doorCrossing = crossing;
+    l.doorRounded = r;
+    l.doorNumber = d;
+    l.doorSlide = slide;
+    l.doorTexColumn = texColumn;
+    l.passed = d != 0 && texColumn < slide;
+  }
+};
+
 // What a walk does at a non-empty cell: writes the outputs and tells whether
 // the walk ends there (it goes on through the open part of a door).
-template <bool XLines, bool TowardIncreasing, bool Mirrored>
+template <bool XLines, bool TowardIncreasing, bool Mirrored, class Record>
 bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
-          TraceHit& hit) {
+          TraceHit& hit, Record& record) {
   constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
   const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
   uint16_t lineHit = line;
@@ -57,6 +96,7 @@ bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double cross
   hit.texColumn = TexColumnOf<Mirrored>(crossHit);
   if (c != CellDoor) return true;
   const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
+  record.Door(crossing + crossingStep / 2, crossHit, d, d ? Doors[d].Slide : 0, hit.texColumn);
   if (d == 0) return true;
   if (hit.texColumn >= Doors[d].Slide) {
     hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
@@ -77,8 +117,10 @@ bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double cross
 // outside the grid and are empty) has its cells in the grid, the number of
 // lines is known beforehand, and a crossing that only falls (or only rises)
 // can leave the map at one end only. Any other start walks as written down.
-template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap>
-uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, bool CrossingFalls, bool OnMap,
+          class Record>
+uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit,
+                  Record& record) {
   constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
   // From one line's cells to the next line's, and from one cell of a line
   // to the next along it.
@@ -89,6 +131,7 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
   // The first line at `reach` from the start, or beyond it, is not examined.
   const int64_t stopLine = TowardIncreasing ? int64_t(start) + reach : int64_t(start) - reach;
 
+  record.Begin(TowardIncreasing, crossing, crossingStep);
   if (crossing > MapUnits || crossing < 0.0) crossing = 0.0;
 
   int lines = MaxLines;
@@ -124,8 +167,11 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
         --crossCell;
       c = CellAt<XLines>(lineCell, crossCell);
     }
+    const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
+    record.Line(line, crossing, r, XLines ? lineCell : crossCell, XLines ? crossCell : lineCell,
+                crossCell != r / CellUnits + 1u, c);
     if (c != CellEmpty &&
-        Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit))
+        Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit, record))
       return c;
     line = static_cast<uint16_t>(line + lineStep);
     crossing += crossingStep;
@@ -140,24 +186,24 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
 }
 
 // The walk for a start and a crossing step, its last three choices made here.
-template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored>
-uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit) {
+template <bool XLines, bool TowardIncreasing, bool TieToLower, bool Mirrored, class Record>
+uint8_t Walk(int16_t start, double crossing, double crossingStep, int32_t reach, TraceHit& hit, Record& record) {
   // A step of 0 or more never lets the crossing fall, one below 0 never lets it rise.
   if (start < 0 || start >= MapUnits)
     return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, false>(start, crossing, crossingStep,
-                                                                                 reach, hit);
+                                                                                 reach, hit, record);
   if (crossingStep < 0.0)
     return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, true, true>(start, crossing, crossingStep,
-                                                                               reach, hit);
+                                                                               reach, hit, record);
   return WalkLines<XLines, TowardIncreasing, TieToLower, Mirrored, false, true>(start, crossing, crossingStep,
-                                                                              reach, hit);
+                                                                              reach, hit, record);
 }
 
 bool ValidAngle(int16_t angle) { return angle >= 0 && angle <= static_cast<int16_t>(Angle360); }
 
-}  // namespace
-
-uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
+// Inlined, so that the engine's tracers below are their own walk as before.
+template <class Record>
+[[gnu::always_inline]] inline uint8_t TraceX(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit, Record record) {
   // Parallel to the lines the tables hold placeholders: nothing is found.
   if (!ValidAngle(angle) || angle == Angle90 || angle == Angle270) return 0;
   const bool towardIncreasing = angle > Angle270 || angle < Angle90;
@@ -171,13 +217,15 @@ uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, Tr
   // Toward increasing x the mirrored texture never applies, toward
   // decreasing x always but at Angle90 and Angle270, which are excluded.
   if (towardIncreasing)
-    return angle > Angle180 ? Walk<true, true, true, false>(x, first, step, reach, hit)
-                            : Walk<true, true, false, false>(x, first, step, reach, hit);
-  return angle > Angle180 ? Walk<true, false, true, true>(x, first, step, reach, hit)
-                          : Walk<true, false, false, true>(x, first, step, reach, hit);
+    return angle > Angle180 ? Walk<true, true, true, false>(x, first, step, reach, hit, record)
+                            : Walk<true, true, false, false>(x, first, step, reach, hit, record);
+  return angle > Angle180 ? Walk<true, false, true, true>(x, first, step, reach, hit, record)
+                          : Walk<true, false, false, true>(x, first, step, reach, hit, record);
 }
 
-uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
+// Inlined, so that the engine's tracers below are their own walk as before.
+template <class Record>
+[[gnu::always_inline]] inline uint8_t TraceY(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit, Record record) {
   // Along the lines the tangent is 0 or nearly so: nothing is found.
   if (!ValidAngle(angle) || angle == Angle0 || angle == Angle180 || angle == Angle360) return 0;
   const bool towardIncreasing = angle < Angle180;
@@ -190,10 +238,30 @@ uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, Tr
   const double first =
       vertical ? double(x) : x + double(static_cast<uint16_t>(firstLine) - y) / TangensTable[angle];
   if (towardIncreasing)
-    return tieToLower ? Walk<false, true, true, false>(y, first, step, reach, hit)
-                      : Walk<false, true, false, false>(y, first, step, reach, hit);
-  return tieToLower ? Walk<false, false, true, false>(y, first, step, reach, hit)
-                    : Walk<false, false, false, false>(y, first, step, reach, hit);
+    return tieToLower ? Walk<false, true, true, false>(y, first, step, reach, hit, record)
+                      : Walk<false, true, false, false>(y, first, step, reach, hit, record);
+  return tieToLower ? Walk<false, false, true, false>(y, first, step, reach, hit, record)
+                    : Walk<false, false, false, false>(y, first, step, reach, hit, record);
+}
+
+}  // namespace
+
+uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
+  return TraceX(x, y, angle, reach, hit, NoWalkRecord{});
+}
+
+uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
+  return TraceY(x, y, angle, reach, hit, NoWalkRecord{});
+}
+
+uint8_t TraceXLinesWalked(int16_t x, int16_t y, int16_t angle, TraceHit& hit, TraceWalk& walk) {
+  walk = TraceWalk{};
+  return TraceX(x, y, angle, UnlimitedReach, hit, WalkRecord{walk});
+}
+
+uint8_t TraceYLinesWalked(int16_t x, int16_t y, int16_t angle, TraceHit& hit, TraceWalk& walk) {
+  walk = TraceWalk{};
+  return TraceY(x, y, angle, UnlimitedReach, hit, WalkRecord{walk});
 }
 
 namespace {

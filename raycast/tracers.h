@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "world/level.h"
+
 namespace qvn {
 
 // Returns the cell code hit (0 when the ray left the map on this family of
@@ -32,5 +34,34 @@ inline constexpr int32_t UnlimitedReach = INT32_MAX;
 // are those of the tracers above; after a 0 `hit` means nothing.
 uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit);
 uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit);
+
+// A walk line by line, for the tools that explain a frame: the tracers above
+// fill none of it and are the same code as before it existed.
+struct WalkLine {
+  uint16_t line;          // the grid line's coordinate (an x for TraceXLines)
+  double crossing;        // where the ray crosses it, before rounding
+  uint16_t rounded;       // the crossing rounded, halves to even
+  uint16_t cellX, cellY;  // the cell looked at behind the line
+  bool corner;            // the crossing lies on a grid corner and the lower neighbour was taken
+  uint8_t code;           // that cell's code
+  // For a door cell: the crossing of its middle line before and after
+  // rounding, its record in the door table (0: none, shut at rest), that
+  // record's slide, the texture column there before the slide is taken off,
+  // and whether the ray went on through the open part.
+  double doorCrossing;
+  uint16_t doorRounded;
+  uint8_t doorNumber, doorSlide, doorTexColumn;
+  bool passed;
+};
+struct TraceWalk {
+  bool towardIncreasing;
+  double firstCrossing;  // as computed, before a crossing off the map is put back to 0
+  double crossingStep;
+  int count;  // lines examined
+  WalkLine lines[GridSize + 1];
+};
+// The tracers above with the walk written down; the same result and hit.
+uint8_t TraceXLinesWalked(int16_t x, int16_t y, int16_t angle, TraceHit& hit, TraceWalk& walk);
+uint8_t TraceYLinesWalked(int16_t x, int16_t y, int16_t angle, TraceHit& hit, TraceWalk& walk);
 
 }  // namespace qvn

@@ -77,12 +77,28 @@ void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
   }
 }
 
-#if QVN_SSE2
+#if QVN_SSE2 || QVN_SIMD128
 
 // Below row 102 the row's product FloorRowTable[r] * k can exceed 32 bits
 // (row 101), and row 100 is where floor and ceiling share a pixel: those are
 // left to RowsOneByOne.
 constexpr int FirstPlainRow = 102;
+
+// The texels of offsets o0..o3 at rows r .. r - 3 (floorPixel at row r) and
+// their ceiling partners; both pointers move on by the four rows.
+void PutFourRows(const FloorColumn& col, uint8_t*& floorPixel, uint8_t*& ceilPixel, int o0, int o1, int o2,
+                 int o3) {
+  floorPixel[0] = col.floorTex[o0];
+  ceilPixel[0] = col.ceilTex[o0];
+  floorPixel[-PageWidth] = col.floorTex[o1];
+  ceilPixel[PageWidth] = col.ceilTex[o1];
+  floorPixel[-2 * PageWidth] = col.floorTex[o2];
+  ceilPixel[2 * PageWidth] = col.ceilTex[o2];
+  floorPixel[-3 * PageWidth] = col.floorTex[o3];
+  ceilPixel[3 * PageWidth] = col.ceilTex[o3];
+  floorPixel -= 4 * PageWidth;
+  ceilPixel += 4 * PageWidth;
+}
 
 // Four rows at once, r, r - 1, r - 2, r - 3, all of them floor rows of the
 // window at 102 or more. Their products FloorRowTable[r] * k stay below 2^32
@@ -92,6 +108,7 @@ constexpr int FirstPlainRow = 102;
 // offset, ((w >> 20) + y) mod 64 shifted left by 8 is ((w >> 12) + 256 * y)
 // masked with 0x3F00, as the bits that w >> 12 has below bit 8 cannot carry
 // into it; likewise ((w >> 19) + 2 * x) masked with 0x7E for the column.
+#if QVN_SSE2
 void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
   const __m128i k = _mm_set1_epi32(static_cast<int>(col.k));
   const __m128i s = _mm_set1_epi32(static_cast<int>(col.s));
@@ -120,18 +137,38 @@ void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
     // Offsets are below 2^14: the low word of each lane is the whole offset.
     const int o3 = _mm_extract_epi16(offsets, 0), o1 = _mm_extract_epi16(offsets, 2);
     const int o2 = _mm_extract_epi16(offsets, 4), o0 = _mm_extract_epi16(offsets, 6);
-    floorPixel[0] = col.floorTex[o0];
-    ceilPixel[0] = col.ceilTex[o0];
-    floorPixel[-PageWidth] = col.floorTex[o1];
-    ceilPixel[PageWidth] = col.ceilTex[o1];
-    floorPixel[-2 * PageWidth] = col.floorTex[o2];
-    ceilPixel[2 * PageWidth] = col.ceilTex[o2];
-    floorPixel[-3 * PageWidth] = col.floorTex[o3];
-    ceilPixel[3 * PageWidth] = col.ceilTex[o3];
-    floorPixel -= 4 * PageWidth;
-    ceilPixel += 4 * PageWidth;
+    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
   }
 }
+#else
+// The same on wasm SIMD128, which has the low 32 bits of 32-bit products
+// (i32x4.mul) and the whole 64-bit ones (extmul): lanes 0..3 are rows
+// r-3 .. r throughout.
+void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
+  const v128_t k = wasm_i32x4_splat(static_cast<int>(col.k));
+  const v128_t s = wasm_i32x4_splat(static_cast<int>(col.s));
+  const v128_t co = wasm_i32x4_splat(static_cast<int>(col.co));
+  const v128_t y256 = wasm_i32x4_splat(static_cast<int>(col.y << 8));
+  const v128_t x2 = wasm_i32x4_splat(static_cast<int>(col.x << 1));
+  const v128_t rowMask = wasm_i32x4_splat(0x3F00);
+  const v128_t columnMask = wasm_i32x4_splat(0x7E);
+  uint8_t* floorPixel = col.floorAt192 - (BandBottom - from) * PageWidth;
+  uint8_t* ceilPixel = col.ceilAt8 + (BandBottom - from) * PageWidth;
+  for (int r = from; r - 3 >= to; r -= 4) {
+    const v128_t f = wasm_v128_load(&FloorRowTable[r - 3]);
+    const v128_t lo = wasm_u64x2_shr(wasm_u64x2_extmul_low_u32x4(f, k), 10);   // r-3, r-2
+    const v128_t hi = wasm_u64x2_shr(wasm_u64x2_extmul_high_u32x4(f, k), 10);  // r-1, r
+    const v128_t dist = wasm_i32x4_shuffle(lo, hi, 0, 2, 4, 6);
+    const v128_t wy = wasm_i32x4_mul(dist, s), wx = wasm_i32x4_mul(dist, co);
+    const v128_t offsets =
+        wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), y256), rowMask),
+                     wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), x2), columnMask));
+    const int o3 = wasm_i32x4_extract_lane(offsets, 0), o2 = wasm_i32x4_extract_lane(offsets, 1);
+    const int o1 = wasm_i32x4_extract_lane(offsets, 2), o0 = wasm_i32x4_extract_lane(offsets, 3);
+    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
+  }
+}
+#endif
 
 void FastRows(const FloorColumn& col, int top) {
   // Rows 192 and 191 have only their ceiling partners in the window.
@@ -158,7 +195,7 @@ void DrawFloorCeilingPortable(int16_t x, int16_t y, int16_t angle) {
 }
 
 void DrawFloorCeiling(int16_t x, int16_t y, int16_t angle) {
-#if QVN_SSE2
+#if QVN_SSE2 || QVN_SIMD128
   EachColumn(x, y, angle, [](const FloorColumn& col, int top) { FastRows(col, top); });
 #else
   DrawFloorCeilingPortable(x, y, angle);

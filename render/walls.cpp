@@ -7,13 +7,6 @@
 
 namespace qvn {
 
-namespace {
-
-constexpr int WindowRows = ViewWindow.bottom - ViewWindow.top + 1;  // 183
-constexpr uint8_t LastDrawnTexColumn = 125;
-
-}  // namespace
-
 void DrawWalls() {
   for (int c = 0; c < ViewColumns; ++c) {
     const ColumnHit& hit = ColumnHits[c];
@@ -24,23 +17,12 @@ void DrawWalls() {
     if (h < 1) continue;
     const uint8_t* texture = Textures[hit.HitCode];
 
-    const uint16_t step = static_cast<uint16_t>(2 * (16384 / h));  // 8.8 texture rows per screen row
-    const int top = HorizonRow - h / 2;
-    int row, rows;
-    uint16_t position;
-    if (top < ViewWindow.top) {
-      const uint32_t skipped = (static_cast<uint32_t>(ViewWindow.top - top) * step) >> 8;
-      position = static_cast<uint16_t>(skipped * 256);
-      row = ViewWindow.top;
-      rows = WindowRows;
-    } else {
-      position = 0;
-      row = top;
-      rows = h;
-    }
-    if (row + rows - 1 > ViewWindow.bottom) rows = ViewWindow.bottom - row + 1;
+    const WallSlice slice = SliceOfHeight(h);
+    const uint16_t step = slice.step;  // 8.8 texture rows per screen row
+    const int row = slice.row, rows = slice.rows;
+    const uint16_t position = slice.position;
 
-    const int tx = hit.TexColumn >= LastDrawnTexColumn ? LastDrawnTexColumn : hit.TexColumn;
+    const int tx = DrawnTexColumn(hit.TexColumn);
     const uint8_t* texels = texture + tx;
     uint8_t* pixel = FrameBuffer + row * PageWidth + ViewWindow.left + c;
     // The 16-bit position's wrap-around, kept in a wider count: its texture

@@ -15,7 +15,7 @@ import {cpus, loadavg, tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {launchChromium} from '../tests/browser/chromium.mjs';
+import {launchChromium} from '../tests/browser/support.mjs';
 import {startServer} from '../web/serve.mjs';
 import {markdownTable, parseOptions, writeTable} from './doc-table.mjs';
 

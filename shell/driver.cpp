@@ -14,6 +14,7 @@
 #include "tables/angles.h"
 #include "tables/extended.h"
 #include "tables/tables.h"
+#include "text/escaped.h"
 #include "world/door_table.h"
 #include "world/framebuffer.h"
 #include "world/level.h"
@@ -32,7 +33,7 @@ void WriteLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) WriteLineOrStop(line);
 }
 
-void StartUp() {
+void StartUp(const RunHooks& hooks) {
   Sys().ConsoleClear();
   WriteLines(IntroductionLines());
   Sys().ConsoleWaitKey();
@@ -55,6 +56,11 @@ void StartUp() {
   PlayerX = StartX;
   PlayerY = StartY;
   MoveInput = 0;
+  if (hooks.start) {
+    PlayerX = hooks.start->x;
+    PlayerY = hooks.start->y;
+    PlayerAngle = hooks.start->angle;
+  }
 
   SavedKeyboardHandler = Sys().SetKeyboardHandler(&KeyboardIsr);
   GraphicsPhase = true;
@@ -77,13 +83,7 @@ void FrameLoop(const RunHooks& hooks) {
     CopyBuffer(FrameBuffer, Sys().VideoMemory());
     Sys().PresentVideoMemory();
     ++FrameCount;
-    ApplyKeyRequests();
-    UpdateDoors();
-    if (!IceMode)
-      MoveNormal(StepX, StepY);
-    else
-      MoveIcy(StepX, StepY);
-    MovePlayer();
+    AdvanceWorld();
     if (hooks.afterPass) hooks.afterPass();
     quit = QuitRequested.load();
   }
@@ -104,6 +104,16 @@ int ShutDown() {
 }
 
 }  // namespace
+
+void AdvanceWorld() {
+  ApplyKeyRequests();
+  UpdateDoors();
+  if (!IceMode)
+    MoveNormal(StepX, StepY);
+  else
+    MoveIcy(StepX, StepY);
+  MovePlayer();
+}
 
 void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor) {
   CastView(x, y, angle);
@@ -180,7 +190,7 @@ std::vector<std::string> StatisticsLines(int32_t frames, int32_t elapsedTicks) {
 int RunProgram(const RunHooks& hooks) {
   GraphicsPhase = false;
   try {
-    StartUp();
+    StartUp(hooks);
     FrameLoop(hooks);
     return ShutDown();
   } catch (const ProgramError& e) {
@@ -190,7 +200,7 @@ int RunProgram(const RunHooks& hooks) {
       GraphicsPhase = false;
     }
     // An interrupt by the user has nothing to report.
-    if (*e.what()) Sys().ReportError(e.what());
+    if (*e.what()) Sys().ReportError(OneLine(e.what()));
     return e.code;
   }
 }

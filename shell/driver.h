@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,19 @@ inline int32_t& ElapsedTicks = Driver.ElapsedTicks;
 inline KeyHandler& SavedKeyboardHandler = Driver.SavedKeyboardHandler;
 inline bool& GraphicsPhase = Driver.GraphicsPhase;
 
-// What a tool may observe of a run without changing it.
+// Where a play-test puts the player instead of the level's start.
+struct StartPose {
+  uint16_t x, y;  // world units
+  int16_t angle;  // angle units, 0..1302
+};
+
+// What a tool may observe of a run, and where a play-test starts it.
 struct RunHooks {
   std::function<void()> afterPass;  // after the movement step of every pass
+  // Instead of the middle of cell (7, 6) facing up, which every level file
+  // starts at (it has no room for a start of its own): a tool's extension,
+  // set where the start is set, after the level is read.
+  std::optional<StartPose> start;
 };
 
 // Runs the whole program on Sys() and returns its exit code.
@@ -45,6 +56,11 @@ void LoadGraphicsData();
 // The drawing of a pass of the frame loop: the view cast, the floor and
 // ceiling (or with `floor` false the flat fill) and the walls, into FrameBuffer.
 void DrawFrame(int16_t x, int16_t y, int16_t angle, bool floor);
+
+// The rest of a pass once its frame is presented: the key requests, the
+// doors, the motion model that IceMode chooses and the step with collision.
+// The lesson page steps the world with it a frame at a time.
+void AdvanceWorld();
 
 // Program state, one convention throughout: each subsystem keeps its state in
 // one record with one instance. The record's type is named for what it holds

@@ -1,7 +1,10 @@
 #include "shell/program_usage.h"
 
 #include "platform/platform.h"
+#include "shell/command_line.h"
+#include "shell/config_file.h"
 #include "shell/install_location.h"
+#include "text/escaped.h"
 
 namespace qvn {
 
@@ -17,12 +20,16 @@ std::string_view ProgramVersion() { return QVN_VERSION; }
 std::string KeysHelp() {
   return "  Up / Down      walk forward / backward\n"
          "  Left / Right   turn\n"
-         "  Space          open the door ahead\n"
+         "  Space          open the door straight ahead, less than 74 units away (a cell\n"
+         "                 is 64): from the cell next to it\n"
          "  I              toggle the icy floor\n"
          "  Esc            end play and show the statistics\n"
          "  Alt+Enter      switch between window and fullscreen\n"
          "  Tab            show or hide a map of this frame's rays from above\n"
-         "  F3             show or hide a line with the pose, the frame rate and the pace\n";
+         "  F3             show or hide a line with the pose, the frame rate and the pace\n"
+         "  F12, Print     save the frame as qvntut8-FRAME.png in the screenshot directory\n"
+         "  gamepad        d-pad or left stick: the arrows; A (Cross): Space;\n"
+         "                 Y (Triangle): I; Start or Back: Esc\n";
 }
 
 std::string ProgramHelp() {
@@ -31,8 +38,11 @@ std::string ProgramHelp() {
          "A first-person maze in a window; the introduction and the statistics are\n"
          "in the terminal, where a key starts and ends the program (Ctrl+C quits).\n"
          "\n"
-         "  -nofloor       flat floor and ceiling colours instead of textures\n" +
+         "  -nofloor            flat floor and ceiling colours instead of textures\n" +
          PlatformOptionsHelp() +
+         "\n"
+         "settings, one 'SETTING = VALUE' a line in " + SettingsFileHelp() + ":\n" +
+         ConfigHelp() +
          "\n"
          "keys:\n" +
          KeysHelp() +
@@ -41,9 +51,15 @@ std::string ProgramHelp() {
          "installed with the program (../share/qvntut8 from its directory).\n";
 }
 
-std::filesystem::path ChooseDataDirectory(const PlatformOptions& options,
+std::string SettingsFileHelp() {
+  return "$XDG_CONFIG_HOME/qvntut8/qvntut8.conf\n"
+         "(~/.config/qvntut8/qvntut8.conf without it) or the --config FILE; the command\n"
+         "line wins";
+}
+
+std::filesystem::path ChooseDataDirectory(const std::optional<std::filesystem::path>& named,
                                           const std::filesystem::path& executableDir) {
-  if (options.dataDirectory) return *options.dataDirectory;
+  if (named) return *named;
   const std::filesystem::path here = ".";
   if (!FindDataFile(here, LevelFile).empty()) return here;
   const std::filesystem::path installed = SharedDataDirectory(executableDir, InstalledName);
@@ -57,7 +73,7 @@ std::string MissingDataHint(const std::filesystem::path& dataDir) {
   if (ec) where = dataDir;
   where = where.lexically_normal();
   if (where.filename().empty()) where = where.parent_path();  // "/a/b/" from "/a/b/."
-  return "The data set is read from " + where.string() +
+  return "The data set is read from " + OneLine(where.string()) +
          "; make one with 'make run' in the source tree, or with 'qvntool assets DIR' and "
          "play it with --data DIR.";
 }

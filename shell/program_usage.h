@@ -4,25 +4,27 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include "shell/command_line.h"
 
 namespace qvn {
 
 std::string_view ProgramVersion();
 
-// The help of qvntut8: synopsis, options, keys, data set.
+// The help of qvntut8: synopsis, options, settings, keys, data set.
 std::string ProgramHelp();
 // The keys of play, indented by two spaces.
 std::string KeysHelp();
+// Where the settings file is, for the help's heading of the settings.
+std::string SettingsFileHelp();
 
-// The data set to play: the one named with --data; else the current
-// directory's when it holds the level file; else the one installed beside
-// the executable (PREFIX/share/qvntut8 for PREFIX/bin) when that holds it;
-// else the current directory, where the missing file is then reported.
-std::filesystem::path ChooseDataDirectory(const PlatformOptions& options,
+// The data set to play or to draw: `named` (--data DIR, or the settings
+// file's) when there is one; else the current directory's when it holds the
+// level file; else the one installed beside the executable
+// (PREFIX/share/qvntut8 for PREFIX/bin) when that holds it; else the current
+// directory, where the missing file is then reported.
+std::filesystem::path ChooseDataDirectory(const std::optional<std::filesystem::path>& named,
                                           const std::filesystem::path& executableDir);
 
 // The line that follows the report of a missing data file: where the data set

@@ -23,20 +23,20 @@ TEST(PlatformOptions, OptionsWithTwoDashesAreThePlatformsAndTheRestIsTheEnginesI
   const std::string data = dir.path().string();
   struct Case {
     Strings args, engine;
-    FramePace pace;
+    std::optional<FramePace> pace;  // none: the command line leaves it to the settings
     bool dataSet;
   };
-  const FramePace normal{};
   const Case cases[] = {
-      {{}, {}, normal, false},
-      {{"-nofloor"}, {"-nofloor"}, normal, false},
-      {{"--fps", "30", "-nofloor"}, {"-nofloor"}, {FramePace::Mode::Rate, 30}, false},
-      {{"-nofloor", "--fps", "max"}, {"-nofloor"}, {FramePace::Mode::Unpaced, 70}, false},
-      {{"--fps", "display", "--fps", "1000"}, {}, {FramePace::Mode::Rate, 1000}, false},
-      {{"--data", data, "x", "-nofloor"}, {"x", "-nofloor"}, normal, true},
-      {{"--fps", "1", "--", "--fps", "2"}, {"--fps", "2"}, {FramePace::Mode::Rate, 1}, false},
-      // One dash is the engine's, whatever follows.
-      {{"-fps", "max"}, {"-fps", "max"}, normal, false},
+      {{}, {}, {}, false},
+      {{"-nofloor"}, {"-nofloor"}, {}, false},
+      {{"--fps", "30", "-nofloor"}, {"-nofloor"}, FramePace{FramePace::Mode::Rate, 30}, false},
+      {{"-nofloor", "--fps", "max"}, {"-nofloor"}, FramePace{FramePace::Mode::Unpaced, 70}, false},
+      {{"--fps", "display"}, {}, FramePace{FramePace::Mode::Display, 70}, false},
+      {{"--data", data, "x", "-nofloor"}, {"x", "-nofloor"}, {}, true},
+      {{"--fps", "1", "--", "--fps", "2"}, {"--fps", "2"}, FramePace{FramePace::Mode::Rate, 1}, false},
+      // One dash is the engine's, whatever follows, but for -h.
+      {{"-fps", "max"}, {"-fps", "max"}, {}, false},
+      {{"--fullscreen", "--screenshots", data, "--config", "x.conf", "-nofloor"}, {"-nofloor"}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -53,6 +53,15 @@ TEST(PlatformOptions, OptionsWithTwoDashesAreThePlatformsAndTheRestIsTheEnginesI
   SplitCommandLine({"--version", "--help"}, o);
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
+  EXPECT_FALSE(o.fullscreen);
+  PlatformOptions h;
+  EXPECT_EQ(SplitCommandLine({"-nofloor", "-h", "--help"}, h), Strings{"-nofloor"});
+  EXPECT_TRUE(h.help);
+  PlatformOptions w;
+  SplitCommandLine({"--fullscreen", "--screenshots", data, "--config", "x.conf"}, w);
+  EXPECT_TRUE(w.fullscreen);
+  EXPECT_EQ(w.screenshotDirectory, dir.path());
+  EXPECT_EQ(w.configFile, std::filesystem::path("x.conf"));
 }
 
 TEST(PlatformOptions, BadOptionsAreOneLineErrors) {
@@ -70,6 +79,12 @@ TEST(PlatformOptions, BadOptionsAreOneLineErrors) {
       {{"--ver\r\nsion\x1b"}, "unknown option '--ver\\x0d\\x0asion\\x1b'"},
       {{"--fps", "7\n"}, "not '7\\x0a'"},
       {{"--data", "/no/such\ndir"}, "--data /no/such\\x0adir: no such directory"},
+      {{"--screenshots", "/no/such/dir"}, "--screenshots /no/such/dir: no such directory"},
+      {{"--config"}, "--config needs a settings file"},
+      // A setting given twice is a slip, whatever the values.
+      {{"--fps", "display", "--fps", "1000"}, "--fps is given twice"},
+      {{"--fullscreen", "-nofloor", "--fullscreen"}, "--fullscreen is given twice"},
+      {{"--data", "/", "--data", "/"}, "--data is given twice"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -173,11 +188,13 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   test::TempDir dir;
   test::WriteDataSet(dir.path());
   std::filesystem::create_directory(dir / "a-directory");
-  for (const std::string& path : {std::string("no-such-dir/rec.txt"), std::string("a-directory")}) {
+  const std::pair<std::string, std::string> refused[] = {{"no-such-dir/rec.txt", "no such file or directory"},
+                                                         {"a-directory", "is a directory"}};
+  for (const auto& [path, reason] : refused) {
     SCOPED_TRACE(path);
     test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--record", path}, dir.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording\n");
+    EXPECT_EQ(run.err, "qvntool: " + path + ": cannot write the recording: " + reason + "\n");
     EXPECT_EQ(run.out, "") << "the program ran";
   }
   // A recording already there is kept until the run has a new one to write.
@@ -188,6 +205,12 @@ TEST(PlayCommandLine, AnUnwritableRecordingIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const test::Bytes recorded = test::ReadBytes(dir / "old.txt");
   EXPECT_EQ(std::string(recorded.begin(), recorded.end()).find("7 1"), std::string::npos);
+  // A run that ends before its first frame has nothing to put in its place.
+  std::filesystem::create_directory(dir / "empty");
+  test::ToolRun none = test::RunTool(
+      QVNTOOL_PATH, {"play", "--headless", "--data", "empty", "--demo", "keys.txt", "--record", "old.txt"}, dir.path());
+  EXPECT_EQ(none.exitCode, 2) << none.err;
+  EXPECT_EQ(test::ReadBytes(dir / "old.txt"), recorded);
 }
 
 TEST(PlayCommandLine, HelpAndVersionAnswerAndExitZero) {

@@ -164,6 +164,29 @@ TEST(DataCheck, FindsEachFaultWithItsFileAndPlace) {
   }
 }
 
+// An editor shows each finding's cells: all of them, also those its line only counts.
+TEST(DataCheck, FindingsNameEveryCellTheyAreAbout) {
+  using Cells = std::vector<std::pair<int, int>>;
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  Level level = test::ClosedLevel();
+  test::Cell(level, 1, 50) = test::Cell(level, 1, 51) = CellEmpty;
+  for (int x = 2; x <= 99; ++x) test::Cell(level, x, 90) = 2;  // rows 91 to 99 cut off
+  for (int x = 2; x <= 13; ++x) test::Cell(level, x, 20) = 12;
+  test::WriteBytes(dir / "qvntut8.map", test::LevelBytes(level));
+  std::map<std::string, Cells> found;
+  // The first finding of each kind.
+  for (const tool::Finding& f : tool::CheckDataSet(dir.path())) found.emplace(f.message.substr(0, 20), f.cells);
+
+  EXPECT_EQ(found["the border is open a"], (Cells{{1, 50}, {1, 51}}));
+  EXPECT_EQ(found["code 12; cell codes "], (Cells{{2, 20}}));
+  EXPECT_EQ(found["2 more cells hold co"], (Cells{{12, 20}, {13, 20}}));
+  Cells cutOff;
+  for (int y = 91; y <= 99; ++y)
+    for (int x = 2; x <= 99; ++x) cutOff.push_back({x, y});
+  EXPECT_EQ(found["882 empty cells cann"], cutOff);
+}
+
 TEST(DataCheck, ToolListsErrorsBeforeWarningsAndFailsOnlyOnAnError) {
   test::TempDir dir;
   test::WriteDataSet(dir.path());

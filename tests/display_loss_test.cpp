@@ -9,7 +9,9 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/await.h"
 #include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_data.h"
 #include "tests/support/x_server.h"
@@ -58,14 +60,35 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
     SCOPED_TRACE(c.what);
     XServer display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
-    const std::filesystem::path dump = data_ / ("dump" + std::to_string(++run));
-    std::vector<std::string> argv = {QVNTOOL_PATH, "play", "--dump", dump.string()};
+    const std::string n = std::to_string(++run);
+    const std::filesystem::path dump = data_ / ("dump" + n), trace = data_ / ("trace" + n),
+                                recording = data_ / ("keys" + n);
+    std::vector<std::string> argv = {QVNTOOL_PATH, "play", "--dump", dump.string(), "--trace", trace.string(),
+                                     "--record", recording.string()};
     argv.insert(argv.end(), c.pace.begin(), c.pace.end());
     const size_t outputBefore = terminal_.Output().size();
     auto program = Start(argv, display);
     ASSERT_TRUE(terminal_.AwaitRawMode(true)) << Errors();
     terminal_.Type("x");
     ASSERT_TRUE(AwaitFile(dump / "000001.raw", 20s)) << "play did not begin\n" << Errors();
+    // Keys that move the player, in play before the loss.
+    const std::string window = display.FindWindow("qvntut8");
+    ASSERT_FALSE(window.empty());
+    // Held until they show, however slowly frames come.
+    display.Run("xdotool windowfocus --sync " + window + " keydown Up keydown Left");
+    const bool turned = AwaitTrue(
+        [&] {
+          // The last whole line turned away from the first.
+          const std::string text = ReadText(trace);
+          const size_t end = text.rfind('\n');
+          if (end == std::string::npos || end == 0) return false;
+          const size_t start = text.rfind('\n', end - 1) + 1;
+          return ParseTraceRow(text.substr(start, end - start)).angle !=
+                 ParseTraceRow(text.substr(0, text.find('\n'))).angle;
+        },
+        20s);
+    display.Run("xdotool keyup Left keyup Up");
+    ASSERT_TRUE(turned) << "the keys did not arrive";
 
     std::string line;
     if (c.killServer) {
@@ -73,9 +96,7 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
       display.Kill();
     } else {
       line = "Display lost: another X client destroyed the window\n";
-      const std::string id = display.FindWindow("qvntut8");
-      ASSERT_FALSE(id.empty());
-      display.Run("xdotool windowclose " + id);
+      display.Run("xdotool windowclose " + window);
     }
     const Clock::time_point lost = Clock::now();
     const std::optional<int> code = program->Finish(20s);
@@ -88,6 +109,14 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
         << "no statistics, or more after them:\n" << output;
     EXPECT_EQ(terminal_.Stty(), modes);
     EXPECT_TRUE(terminal_.Restored());
+    // Every key press up to the loss was kept: played headless, the recording
+    // gives the same passes.
+    const std::filesystem::path replayed = data_ / ("replayed" + n);
+    ChildProcess replay({{QVNTOOL_PATH, "play", "--headless", "--demo", recording.string(), "--trace",
+                          replayed.string()},
+                         data_.path(), {}, {}, "", data_ / "replay.out", data_ / "replay.err"});
+    EXPECT_EQ(replay.Finish(60s), 0) << ReadText(data_ / "replay.err");
+    EXPECT_EQ(ReadText(replayed), ReadText(trace));
   }
 }
 

@@ -1,7 +1,7 @@
 // The README and docs/ stay true to the tree: every relative link names a file
 // (and a heading) that exists, every document is reachable from the README,
-// every picture is what the command shown beside it makes, and the steps of a
-// level of your own leave the work tree clean.
+// every picture is what the command shown beside it makes (or what a browser
+// test compares), and the steps of a level of your own leave the work tree clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,10 +104,23 @@ TEST(Docs, EveryRelativeLinkNamesAFileAndAHeadingThatExist) {
       EXPECT_TRUE(HeadingAnchors(test::ReadText(named)).count(anchor)) << "no heading makes #" << anchor;
     }
   }
-  // A document nobody can reach from the front page is as good as lost.
+  // A document nobody can reach from the front page is as good as lost: each
+  // is linked from the README or from a document reached so.
+  std::set<fs::path> reached = linkedFromReadme;
+  for (size_t before = 0; before != reached.size();) {
+    before = reached.size();
+    for (const Document& doc : docs) {
+      if (!reached.count(doc.path.lexically_normal())) continue;
+      for (const std::string& target : LinkTargets(doc.text)) {
+        const std::string file = target.substr(0, target.find('#'));
+        if (!file.empty() && file.find("://") == std::string::npos)
+          reached.insert((doc.path.parent_path() / file).lexically_normal());
+      }
+    }
+  }
   for (const Document& doc : docs) {
     if (doc.path.parent_path() == Source / "docs") {
-      EXPECT_TRUE(linkedFromReadme.count(doc.path.lexically_normal())) << doc.path << " is not linked from README.md";
+      EXPECT_TRUE(reached.count(doc.path.lexically_normal())) << doc.path << " cannot be reached from README.md";
     }
   }
 }
@@ -167,11 +180,29 @@ TEST(Docs, EachPictureIsWhatTheCommandBesideItMakes) {
     });
     EXPECT_TRUE(embedded) << "no document shows the picture";
   }
-  // Every picture in docs/ has its command, so none can drift unseen.
-  for (const fs::directory_entry& e : fs::directory_iterator(Source / "docs")) {
-    if (e.path().extension() == ".png") {
-      EXPECT_TRUE(made.count(e.path().filename().string())) << e.path() << " is made by no command in the documents";
+  // The lesson page's screenshot is the browser test's to keep true: it
+  // compares the page with the picture that its --screenshot makes.
+  const std::string screenshot = "tests/browser/learn.test.mjs ";
+  for (const Document& doc : docs) {
+    std::istringstream in(doc.text);
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(screenshot), to = line.find("--screenshot docs/");
+      if (at == std::string::npos || to == std::string::npos) continue;
+      std::string picture;
+      std::istringstream(line.substr(to + std::string("--screenshot docs/").size())) >> picture;
+      EXPECT_TRUE(fs::exists(Source / "docs" / picture)) << picture;
+      made.insert(picture);
     }
+  }
+  // Every picture in docs/ has its command, so none can drift unseen; a
+  // picture of a page is the one its browser test takes and compares.
+  std::string browserTests;
+  for (const fs::directory_entry& e : fs::directory_iterator(Source / "tests/browser"))
+    if (e.path().extension() == ".mjs") browserTests += test::ReadText(e.path());
+  for (const fs::directory_entry& e : fs::directory_iterator(Source / "docs")) {
+    if (e.path().extension() != ".png" || made.count(e.path().filename().string())) continue;
+    EXPECT_NE(browserTests.find("'" + e.path().filename().string() + "'"), std::string::npos)
+        << e.path() << " is made by no command in the documents and compared by no browser test";
   }
 }
 

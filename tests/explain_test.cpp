@@ -269,6 +269,8 @@ TEST(ExplainTool, CommandLinesThatCannotBeCarriedOut) {
       {"--at", "416,352,976", "--columns", "x", "-o", "e.png"},
       {"--at", "416,352,976", "-o", "e.raw"},
       {"--at", "416,352,976", "--zoom", "-o", "e.png"},
+      {"--json", "-o", "e.png"},
+      {"--trace", "k.keys", "--json"},
   };
   test::TempDir dir;
   test::WriteDataSet(dir.path());

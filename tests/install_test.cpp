@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/art/default_data_set.h"
@@ -103,10 +105,24 @@ TEST(Package, HoldsProgramsThatPlayFromAnyDirectoryWithTheInstalledData) {
   test::ToolRun installed = test::RunTool((root / "usr/bin/qvntool").string(), installedArgs, empty);
   test::ToolRun built = test::RunTool(QVNTOOL_PATH, builtArgs, empty);
   EXPECT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-  EXPECT_EQ(installed.out, built.out);
+  // The same frames; the rate printed beside them follows the clock.
+  EXPECT_EQ(test::ReadStatistics(installed.out).frames, test::ReadStatistics(built.out).frames);
+  EXPECT_GT(test::ReadStatistics(installed.out).frames, 0) << installed.out;
   EXPECT_EQ(test::ReadText(work / "installed.trace"), test::ReadText(work / "built.trace"));
   EXPECT_GT(test::ReadText(work / "installed.trace").size(), 0u);
   EXPECT_TRUE(fs::is_empty(empty)) << "play wrote into the directory it was started in";
+
+  // The tools that draw find the installed data set as play does: a frame
+  // rendered from an empty directory is the build's frame of its own data set.
+  const fs::path drawing = work / "drawing";
+  fs::create_directories(drawing);
+  test::ToolRun rendered = test::RunTool((root / "usr/bin/qvntool").string(),
+                                         {"render", "--at", "416,352,976", "-o", "x.png"}, drawing);
+  EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
+  test::ToolRun reference = test::RunTool(
+      QVNTOOL_PATH, {"render", "--at", "416,352,976", "--data", QVN_BINARY_DIR "/data", "-o", "built.png"}, work.path());
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  EXPECT_TRUE(test::ReadBytes(drawing / "x.png") == test::ReadBytes(work / "built.png"));
 
   // Debian's own checks find no error in it.
   if (fs::exists("/usr/bin/lintian")) {
@@ -137,14 +153,57 @@ TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {
   }
 }
 
+// A man page as its reader sees the words: escapes and font changes dropped.
+std::string ManText(const std::string& page) {
+  std::string text = std::regex_replace(page, std::regex("\\\\f[BIRP]"), "");
+  text = std::regex_replace(text, std::regex("\\\\-"), "-");
+  return std::regex_replace(text, std::regex("\"? \"?"), " ");
+}
+
+// The options a help text describes: the words of one or two dashes that
+// begin its indented lines ("  -h, --help", "  --data DIR").
+std::vector<std::string> HelpOptions(const std::string& help) {
+  std::vector<std::string> options;
+  std::istringstream in(help);
+  static const std::regex option("^  (-[a-z]|--[a-z][a-z-]*)(, (--[a-z][a-z-]*))?");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, option)) continue;
+    options.push_back(m[1]);
+    if (m[3].matched) options.push_back(m[3]);
+  }
+  return options;
+}
+
+TEST(ManPages, NameEveryOptionAndEverySetting) {
+  const fs::path man = fs::path(QVN_SOURCE_DIR) / "man";
+  std::vector<std::pair<std::string, std::vector<std::string>>> pages;  // page, help texts
+#ifdef QVNTUT8_PATH
+  pages.push_back({"qvntut8.6", {test::RunTool(QVNTUT8_PATH, {"--help"}, QVN_BINARY_DIR).out}});
+#endif
+  std::vector<std::string> tool;
+  for (const std::string& command : test::QvntoolCommands())
+    tool.push_back(test::RunTool(QVNTOOL_PATH, {command, "--help"}, QVN_BINARY_DIR).out);
+  ASSERT_GE(tool.size(), 10u);
+  pages.push_back({"qvntool.1", tool});
+  for (const auto& [page, helps] : pages) {
+    SCOPED_TRACE(page);
+    const std::string text = ManText(test::ReadText(man / page));
+    for (const std::string& help : helps) {
+      ASSERT_FALSE(help.empty());
+      for (const std::string& option : HelpOptions(help))
+        EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
+    }
+  }
+  // The settings, in the page of the program that reads them.
+  const std::string settings = ManText(test::ReadText(man / "qvntut8.6"));
+  for (const char* setting : {"fps = ", "fullscreen = ", "data = ", "screenshots = ", "key.KEY = ", "pad.KEY = "})
+    EXPECT_NE(settings.find(setting), std::string::npos) << setting;
+}
+
 TEST(ManPages, QvntoolsPageDescribesEveryCommand) {
-  test::ToolRun help = test::RunTool(QVNTOOL_PATH, {"--help"}, QVN_BINARY_DIR);
-  ASSERT_EQ(help.exitCode, 0);
-  std::vector<std::string> commands;
-  std::istringstream in(help.out.substr(help.out.find("commands:")));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0) commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  ASSERT_GE(commands.size(), 8u) << help.out;
+  const std::vector<std::string> commands = test::QvntoolCommands();
+  ASSERT_GE(commands.size(), 8u);
   const std::string page = test::ReadText(fs::path(QVN_SOURCE_DIR) / "man/qvntool.1");
   const size_t start = page.find("\n.SH COMMANDS\n");
   ASSERT_NE(start, std::string::npos);

@@ -12,6 +12,7 @@
 #include "tests/support/test_data.h"
 #include "tools/pictures/level_picture.h"
 #include "tools/pictures/png_image.h"
+#include "tools/pictures/texture_colours.h"
 #include "world/level.h"
 
 namespace qvn {
@@ -35,6 +36,26 @@ LevelMapRecord MapLevel() {
   Ring(level, 40, 10, 46, 16);
   Cell(level, 43, 16) = 5;        // opens to the south
   return level;
+}
+
+// What an editor's palette shows of each slot: its texture, and the palette
+// as the screen shows it.
+TEST(SlotColours, KeepEachTextureAndThePaletteAsShown) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  std::array<tool::Rgb, 256> shades;
+  const tool::SlotColours slots = tool::LoadSlotColours(dir.path(), test::ClosedLevel(), &shades);
+  const test::Bytes palette = test::PaletteBytes();
+  for (int i : {0, 1, 130, 254})
+    EXPECT_EQ(shades[i], (tool::Rgb{WidenDacLevel(palette[3 * i]), WidenDacLevel(palette[3 * i + 1]),
+                                    WidenDacLevel(palette[3 * i + 2])}));
+  EXPECT_EQ(shades[255], (tool::Rgb{0, 0, 0})) << "entry 255 is set black";
+  for (int slot = 1; slot <= TextureSlotCount; ++slot) {
+    ASSERT_EQ(slots[slot].texels.size(), 16384u) << slot;
+    for (int ty = 0; ty < 128; ty += 31)
+      for (int tx = 0; tx < 128; tx += 17)
+        EXPECT_EQ(slots[slot].texels[ty * 128 + tx], test::TexelOf(slot, tx, ty)) << slot;
+  }
 }
 
 TEST(ReachableCells, ThroughEmptyAndDoorCellsSideBySideOnly) {

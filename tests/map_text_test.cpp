@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/art/default_data_set.h"
@@ -16,14 +17,8 @@ using tool::CompileLevelText;
 using tool::LevelTextError;
 using tool::LevelToText;
 
-std::string ReadText(const std::filesystem::path& file) {
-  test::Bytes bytes = test::ReadBytes(file);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-  test::WriteBytes(file, test::Bytes(text.begin(), text.end()));
-}
+using test::ReadText;
+using test::WriteText;
 
 // A valid text: four texture lines, then a closed 100 x 100 grid of code 1.
 // Its grid rows are lines 4..103.
@@ -101,6 +96,25 @@ TEST(LevelText, EveryCodeAndAwkwardNamesRoundTrip) {
   tool::CompiledLevel back = CompileLevelText(text, "t.txt");
   EXPECT_EQ(std::memcmp(&back.level, &level, sizeof level), 0);
   EXPECT_EQ(LevelToText(back.level), text);
+  // A name typed on its own, as an editor takes it, reads as in a level text.
+  for (const std::string& name : names) EXPECT_EQ(tool::UnescapeTextureName(tool::EscapeTextureName(name), "n"), name);
+}
+
+TEST(LevelText, ANameTypedOnItsOwnIsRefusedAsALevelTextRefusesIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tab\there", "texture 2:1:4: tab in a texture name; write it as \\xHH"},
+      {"caf\xC3\xA9.vga", "texture 2:1:4: byte 0xC3 in a texture name; write it as \\xHH"},
+      {"wall\\x4", "texture 2:1:5: '\\' in a texture name starts \\\\ or \\xHH (two hex digits)"},
+      {std::string(256, 'n'), "texture 2:1:1: texture name of 256 bytes; at most 255 fit"},
+  };
+  for (const auto& [typed, message] : cases) {
+    try {
+      tool::UnescapeTextureName(typed, "texture 2");
+      ADD_FAILURE() << "accepted " << typed;
+    } catch (const tool::LevelTextError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
 }
 
 struct Rejection {
@@ -114,7 +128,8 @@ TEST(LevelText, RejectsWithLineAndColumn) {
   const std::string good = ClosedText();
   const int row1 = 6;  // line of grid row y = 1 after four texture lines and "grid"
   std::string tooFewRows = good.substr(0, good.size() - 101);  // without row 100
-  std::string missingFinalFeed = good.substr(0, good.size() - 1);
+  const char* const loneReturn = "a carriage return that is not followed by a line feed; lines end with a "
+                                 "line feed, or a carriage return and a line feed";
   const Rejection cases[] = {
       {"row too short", ReplaceLine(good, row1 + 9, "1" + std::string(97, '.') + "1\n"), row1 + 9, 100,
        "row of 99 cells; rows have 100"},
@@ -126,9 +141,13 @@ TEST(LevelText, RejectsWithLineAndColumn) {
       {"unknown byte", SetChar(good, row1 + 40, 55, '\xC3'), row1 + 40, 55, "unknown byte 0xC3"},
       {"code above 8", SetChar(good, row1 + 4, 33, '9'), row1 + 4, 33, "cell code 9 is above 8"},
       {"zero for empty", SetChar(good, row1 + 4, 34, '0'), row1 + 4, 34, "cell code 0 is written '.'"},
-      {"carriage return", ReplaceLine(good, row1 + 2, "1" + std::string(98, '.') + "1\r\n"), row1 + 2, 101,
-       "carriage return"},
-      {"missing line feed", missingFinalFeed, row1 + 99, 101, "the last line has no line feed"},
+      // A carriage return that ends no line, in each part of a level, with the one advice.
+      {"lone return after a row", ReplaceLine(good, row1 + 2, "1" + std::string(98, '.') + "1\r\r\n"), row1 + 2, 101,
+       loneReturn},
+      {"lone return in a row", SetChar(good, row1 + 7, 30, '\r'), row1 + 7, 30, loneReturn},
+      {"lone return in a name", ReplaceLine(good, 1, "texture 1 brick.vga\rtexture 2 stone.vga\n"), 1, 20,
+       loneReturn},
+      {"lone returns for line ends", ReplaceLine(good, 5, "grid\r"), 5, 5, loneReturn},
       {"unknown header line", ReplaceLine(good, 2, "wall 2 x.vga\n"), 2, 1, "expected 'texture N NAME' or 'grid'"},
       {"entry out of range", ReplaceLine(good, 4, "texture 8 x.vga\n"), 4, 9, "entry number 1 to 7"},
       {"entries out of order", ReplaceLine(good, 2, "texture 1 y.vga\n"), 2, 9, "texture 1 after texture 1"},
@@ -200,8 +219,31 @@ TEST(LevelText, CommentLinesAreSkippedAndKeepTheLineNumbers) {
   }
   // Only a '#' in the first column starts a comment.
   EXPECT_THROW(CompileLevelText(ReplaceLine(plain, 10, " # not a comment\n"), "c.txt"), LevelTextError);
-  // A comment is still a line: it needs its line feed.
-  EXPECT_THROW(CompileLevelText(plain + "# last", "c.txt"), LevelTextError);
+  // A comment as the last line needs no line feed either.
+  const LevelMapRecord ending = CompileLevelText(plain + "# last", "c.txt").level;
+  EXPECT_EQ(std::memcmp(&ending, &uncommented, sizeof uncommented), 0);
+}
+
+// As other systems' editors save it: carriage return and line feed, and no
+// line end after the last line. The level is the same bytes.
+TEST(LevelText, AcceptsCarriageReturnLineEndsAndNoFinalLineFeed) {
+  const std::string plain(tool::DefaultLevelText());
+  std::string crlf;
+  for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const LevelMapRecord expected = CompileLevelText(plain, "p.txt").level;
+  for (const std::string& text : {crlf, crlf.substr(0, crlf.size() - 2), plain.substr(0, plain.size() - 1)}) {
+    const tool::CompiledLevel compiled = CompileLevelText(text, "w.txt");
+    EXPECT_EQ(std::memcmp(&compiled.level, &expected, sizeof expected), 0);
+    EXPECT_TRUE(compiled.warnings.empty());
+  }
+  // Faults keep their lines and columns in a CRLF file.
+  try {
+    CompileLevelText(SetChar(crlf, 10, 3, '?'), "w.txt");
+    FAIL() << "accepted";
+  } catch (const LevelTextError& e) {
+    EXPECT_EQ(e.line, 10);
+    EXPECT_EQ(e.column, 3);
+  }
 }
 
 TEST(LevelText, ATextureNameEndingInASpaceIsWarnedAbout) {

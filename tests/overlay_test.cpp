@@ -263,6 +263,55 @@ TEST(PictureOverlay, PartsAreTheWholeDrawingCutAtTheirRectangles) {
   EXPECT_FALSE(line.pixels.empty());
 }
 
+// Where a screenshot went: on the line for three seconds, in the window's
+// drawing and in the page's parts alike, whether the line is toggled on or not.
+TEST(PictureOverlay, ANoticeTakesTheLineForThreeSecondsInTheWholeDrawingAndItsParts) {
+  PictureOverlay overlay;
+  overlay.ShowNotice("SAVED /home/someone/Pictures/QVNTUT8-000042.PNG", 0);
+  EXPECT_TRUE(overlay.Shown());
+  std::vector<uint64_t> lines;
+  for (const int64_t now : {int64_t{0}, OverlayNoticeNanoseconds - 1, OverlayNoticeNanoseconds}) {
+    SCOPED_TRACE(now);
+    overlay.Prepare(nullptr, now);
+    GuardedPicture whole(960, 720);
+    overlay.Draw(whole.Picture(), OverlayInkColors.data(), {});
+    OverlayPart map, line;
+    overlay.DrawParts(960, 720, OverlayInkColors.data(), {}, map, line);
+    const OverlayLayout l = LayOutOverlay(960, 720);
+    const bool shown = now < OverlayNoticeNanoseconds;
+    EXPECT_EQ(overlay.Shown(), shown);
+    EXPECT_TRUE(map.pixels.empty());
+    EXPECT_EQ(whole.At(l.line.x, l.line.y) != GuardedPicture::Untouched, shown);
+    ASSERT_EQ(line.pixels.size(), shown ? static_cast<size_t>(l.line.w) * l.line.h : 0);
+    int differing = 0;
+    for (int y = 0; y < line.where.h; ++y)
+      for (int x = 0; x < line.where.w; ++x)
+        differing += line.pixels[y * line.where.w + x] != whole.At(l.line.x + x, l.line.y + y);
+    EXPECT_EQ(differing, 0);
+  }
+  // The status line toggled on shows again once the notice has gone.
+  overlay.ShowNotice("NOT SAVED: disk full", 0);
+  overlay.ToggleLine();
+  OverlayPart map, withNotice, status;
+  overlay.Prepare(nullptr, 0);
+  overlay.DrawParts(960, 720, OverlayInkColors.data(), {}, map, withNotice);
+  overlay.Prepare(nullptr, OverlayNoticeNanoseconds);
+  overlay.DrawParts(960, 720, OverlayInkColors.data(), {}, map, status);
+  ASSERT_FALSE(status.pixels.empty());
+  EXPECT_NE(status.pixels, withNotice.pixels);
+}
+
+TEST(OverlayLine, ALongNoticeLosesItsStart) {
+  struct Case {
+    const char* text;
+    int columns;
+    const char* fitted;
+  };
+  const Case cases[] = {{"SAVED A.PNG", 11, "SAVED A.PNG"}, {"SAVED /X/Y/A.PNG", 10, "...Y/A.PNG"},
+                        {"SAVED A.PNG", 3, "PNG"}, {"SAVED A.PNG", 0, ""}, {"", 5, ""}};
+  for (const Case& c : cases) EXPECT_EQ(FitOverlayText(c.text, c.columns), c.fitted) << c.text << " " << c.columns;
+}
+
 TEST(FrameRateMeter, MeasuresEveryHalfSecondFollowsAChangeAndForgetsOnRestart) {
   FrameRateMeter meter;
   int64_t now = 0;

@@ -118,3 +118,40 @@ TEST(PictureScaler, BlendsAndExpansionAgreeWithOnePixelAtATimeAtEveryLength) {
 
 }  // namespace
 }  // namespace qvn
+
+namespace qvn {
+namespace {
+
+// Drawing only what changed leaves the same picture as drawing it all:
+// changes of a few pixels, of a block, of the colours, and none at all, at
+// sizes with whole and with blended factors across.
+TEST(PictureScaler, DrawingOnlyTheChangesGivesTheWholePicture) {
+  std::mt19937 random(29);
+  uint32_t colors[256];
+  for (uint32_t& c : colors) c = random();
+  for (const auto& [w, h] : {std::pair{960, 720}, std::pair{1920, 1080}, std::pair{333, 251}}) {
+    const PictureLayout layout = LayoutPicture(w, h);
+    const int pitchPixels = layout.width + 5;
+    std::vector<uint32_t> changes(size_t(pitchPixels) * layout.height), whole = changes;
+    std::vector<uint8_t> screen(ScreenWidth * ScreenHeight);
+    for (uint8_t& p : screen) p = static_cast<uint8_t>(random());
+    PictureScaler incremental, full;
+    incremental.SetLayout(layout);
+    full.SetLayout(layout);
+    for (int step = 0; step < 6; ++step) {
+      if (step == 1) screen[17 * ScreenWidth + 300] ^= 1;
+      if (step == 2)
+        for (int y = 8; y < 191; ++y)
+          for (int x = 7; x < 225; ++x) screen[y * ScreenWidth + x] = static_cast<uint8_t>(random());
+      if (step == 3) colors[screen[0]] ^= 0x00FF00;
+      if (step == 5) screen[ScreenWidth * ScreenHeight - 1] ^= 0x80;
+      incremental.DrawChanges(screen.data(), colors, reinterpret_cast<uint8_t*>(changes.data()),
+                              pitchPixels * 4);
+      full.Draw(screen.data(), colors, reinterpret_cast<uint8_t*>(whole.data()), pitchPixels * 4);
+      ASSERT_EQ(whole, changes) << w << " x " << h << ", step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvn

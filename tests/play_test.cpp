@@ -1,10 +1,15 @@
 // qvntool play as a user runs it: the real program in a directory of data
 // files, driven by a key script.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/await.h"
+#include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tools/formats/key_script_file.h"
@@ -19,14 +24,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string ReadText(const std::filesystem::path& file) {
-  test::Bytes bytes = test::ReadBytes(file);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-  test::WriteBytes(file, test::Bytes(text.begin(), text.end()));
-}
+using test::ReadText;
+using test::WriteText;
 
 TEST(Play, RunsTheProgramWithTraceDumpAndRecording) {
   test::TempDir dir;
@@ -104,6 +103,59 @@ TEST(Play, LostRecordingIsAFailure) {
       QVNTOOL_PATH, {"play", "--headless", "--record", "no-such-dir/rec.txt"}, dir.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("cannot write the recording"), std::string::npos) << run.err;
+}
+
+// A play-test's start of its own: the pose the player is in from the first frame.
+TEST(Play, StartsWherePlayTestsAsk) {
+  test::TempDir dir;
+  test::WriteDataSet(dir.path());
+  for (const auto& [pose, traced] : {std::pair{"1000,2000,326", "1 1000 2000 326 "}, std::pair{"", "1 416 352 976 "}}) {
+    std::vector<std::string> args = {"play", "--headless", "--trace", "t.txt"};
+    if (*pose) args.insert(args.end(), {"--start", pose});
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, args, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(dir / "t.txt").rfind(traced, 0), 0u) << ReadText(dir / "t.txt");
+  }
+  for (const auto& [pose, message] :
+       {std::pair{"1000,2000", "--start needs X,Y,ANGLE, not '1000,2000'"},
+        std::pair{"1000,6400,0", "Y must be a whole number from 0 to 6399, not '6400'"}}) {
+    test::ToolRun run = test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--start", pose}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+}
+
+// A run ended by a signal keeps its recording, with every key press up to
+// the end: played back headless, it gives the same passes.
+TEST(Play, ARecordingOfARunEndedByASignalReplaysToTheSameFrames) {
+  test::TempDir dir, capture;
+  test::WriteDataSet(dir.path());
+  // A key every frame, longer than the test waits.
+  std::string keys;
+  const int codes[] = {72, 200, 75, 203, 77, 205, 72, 80, 208, 200};
+  for (int frame = 1; frame <= 400000; ++frame)
+    keys += std::to_string(frame) + " " + std::to_string(codes[frame % 10]) + "\n";
+  WriteText(dir / "long.keys", keys);
+  test::ChildProcess run({{QVNTOOL_PATH, "play", "--headless", "--demo", "long.keys", "--record", "rec.txt", "--trace",
+                           "t.txt"},
+                          dir.path(), {}, {}, "", capture / "out", capture / "err"});
+  ASSERT_TRUE(test::AwaitTrue(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(dir / "t.txt", ec) > 200'000 && !ec;
+      },
+      std::chrono::seconds(60)));
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  EXPECT_EQ(run.Finish(std::chrono::seconds(60)), 128 + SIGTERM) << test::ReadText(capture / "err");
+  const int frames = test::ReadStatistics(test::ReadText(capture / "out")).frames;
+  EXPECT_GT(frames, 1000);
+  EXPECT_LT(frames, 400000);
+
+  test::ToolRun replay =
+      test::RunTool(QVNTOOL_PATH, {"play", "--headless", "--demo", "rec.txt", "--trace", "replay.txt"}, dir.path());
+  EXPECT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(test::ReadStatistics(replay.out).frames, frames);
+  EXPECT_EQ(ReadText(dir / "replay.txt"), ReadText(dir / "t.txt"));
 }
 
 TEST(Play, BadCommandLinesAreUsageErrors) {

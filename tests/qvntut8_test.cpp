@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 #include "shell/program_usage.h"
 #include "tests/support/await.h"
@@ -25,18 +26,29 @@ using Strings = std::vector<std::string>;
 
 TEST(Qvntut8CommandLine, HelpVersionAndBadOptions) {
   TempDir dir;
-  ToolRun help = RunTool(QVNTUT8_PATH, {"-nofloor", "--help"}, dir.path());
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out, ProgramHelp());
-  for (const char* part : {"usage: qvntut8", "-nofloor", "--fps N", "--data DIR", "Space", "Esc"})
-    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  std::ofstream(dir / "bad.conf") << "fps = 35\ncolour = 1\n";
+  // -h anywhere, as --help: no longer an argument for the engine to ignore.
+  for (const Strings& asked : {Strings{"-nofloor", "--help"}, Strings{"-h"}, Strings{"-nofloor", "-h"}}) {
+    ToolRun help = RunTool(QVNTUT8_PATH, asked, dir.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, ProgramHelp());
+  }
+  const std::string help = ProgramHelp();
+  for (const char* part : {"usage: qvntut8", "-nofloor", "--fps N", "--data DIR", "--fullscreen", "--screenshots DIR",
+                           "--config FILE", "-h, --help", "qvntut8.conf", "fps = ", "fullscreen = ", "data = ",
+                           "screenshots = ", "key.KEY = ", "pad.KEY = ", "Space", "74 units", "Esc", "F12", "gamepad"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
 
   ToolRun version = RunTool(QVNTUT8_PATH, {"--version"}, dir.path());
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "qvntut8 " + std::string(ProgramVersion()) + "\n");
 
   const std::pair<Strings, std::string> bad[] = {
-      {{"--fullscreen"}, "qvntut8: unknown option '--fullscreen' (see qvntut8 --help)\n"},
+      {{"--window"}, "qvntut8: unknown option '--window' (see qvntut8 --help)\n"},
+      {{"--fps", "30", "--fps", "40"}, "qvntut8: --fps is given twice (see qvntut8 --help)\n"},
+      {{"--config", "none.conf"}, "qvntut8: none.conf: no such settings file\n"},
+      {{"--config", "bad.conf"}, "qvntut8: bad.conf:2: unknown setting 'colour'; the settings are fps, fullscreen, "
+                                 "data, screenshots, key.KEY and pad.KEY (KEY: up, down, left, right, space, i, esc)\n"},
       {{"-nofloor", "--fps", "0"},
        "qvntut8: --fps takes a number from 1 to 1000, max or display, not '0' (see qvntut8 --help)\n"},
       {{"--data", "no-such-dir"}, "qvntut8: --data no-such-dir: no such directory (see qvntut8 --help)\n"},

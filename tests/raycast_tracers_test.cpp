@@ -246,6 +246,10 @@ TEST(Rounding, NearestWithHalvesToEven) {
     const double v = crossing(rng);
     ASSERT_EQ(RoundHalfEven(v), static_cast<int64_t>(std::nearbyint(v))) << v;
   }
+  // Every half, and the doubles on either side of it, over the crossings' range.
+  for (int k = -30000; k <= 30000; ++k)
+    for (const double v : {k + 0.5, std::nextafter(k + 0.5, -1e9), std::nextafter(k + 0.5, 1e9)})
+      ASSERT_EQ(RoundHalfEven(v), static_cast<int64_t>(std::nearbyint(v))) << v;
 }
 
 TEST_F(TracerTest, AReachStopsTheWalkBeforeTheFirstLineThatFar) {

@@ -5,6 +5,7 @@
 #include "control/keyboard.h"
 #include "raycast/viewcast.h"
 #include "render/walls.h"
+#include "tables/angles.h"
 #include "tables/tables.h"
 #include "tests/support/maze.h"
 #include "world/texture_slots.h"
@@ -105,6 +106,26 @@ TEST_F(FloorTest, RowProductsFrom102OnFitIn32Bits) {
       ASSERT_LT(uint64_t(uint32_t(FloorRowTable[r])) * uint32_t(FloorInvCosTable[c]), uint64_t(1) << 32)
           << "row " << r << " column " << c;
   EXPECT_GE(uint64_t(uint32_t(FloorRowTable[101])) * uint32_t(FloorInvCosTable[0]), uint64_t(1) << 32);
+}
+
+// The vector path (SSE2 on x86, SIMD128 on wasm) against the rows one by
+// one, on every height of band and from viewpoints all over the map and
+// off it, with both floors.
+TEST_F(FloorTest, FastPathDrawsTheSameBytesAsRowsOneByOne) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int i = 0; i < 300; ++i) {
+    for (int c = 0; c < ViewColumns; ++c) ColumnHits[c].Height = int16_t(1 + next() % (i % 3 ? 200 : 32000));
+    const int16_t x = int16_t(next() % 7000) - 300, y = int16_t(next() % 7000) - 300;
+    const int16_t angle = int16_t(next() % (Angle360 + 1));
+    FloorTexture = i % 2 ? FloorSlotIcy : FloorSlotNormal;
+    maze.page.fill(uint8_t(i));
+    DrawFloorCeilingPortable(x, y, angle);
+    const auto want = maze.page;
+    maze.page.fill(uint8_t(i));
+    DrawFloorCeiling(x, y, angle);
+    ASSERT_TRUE(want == maze.page) << x << "," << y << "," << angle;
+  }
 }
 
 TEST_F(FloorTest, ColumnsFollowTheViewCastsAngleWrap) {

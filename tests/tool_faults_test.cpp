@@ -6,15 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
+#include "tests/support/await.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tests/support/tool_inputs.h"
-#include "tools/art/default_data_set.h"
 #include "tools/pictures/png_image.h"
 
 namespace qvn {
@@ -44,8 +49,6 @@ struct Fault {
   std::vector<std::string> args;
   std::string line;     // how standard error starts; it is one line
   Needs needs = Needs::Nothing;
-  // The run may leave whole files of the default data set behind (assets on a full disk).
-  bool defaultFilesAllowed = false;
 };
 
 TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
@@ -65,6 +68,13 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
   fs::create_directory(d / "full");
   const bool full = test::MountTmpfs(d / "full", 12 * 1024);
   if (full) test::WriteBytes(d / "full" / "old.map", test::Bytes(100, 'o'));
+  // Room for some files of a data set but not for all, where an old set stands.
+  fs::create_directories(d / "some");
+  const bool some = full && test::MountTmpfs(d / "some", 96 * 1024);
+  if (some) {
+    fs::create_directory(d / "some" / "set");
+    test::WriteBytes(d / "some" / "set" / "qvntut8.map", test::Bytes(100, 'o'));
+  }
   // A read-only directory holding an old output: a read-only mount, or else
   // a directory without write permission and the tools run as nobody.
   fs::create_directory(d / "ro");
@@ -85,7 +95,11 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
        "qvntool: full/old.map: cannot write: no space left on device", Needs::FullDisk},
       {"disk full, a new file", {"picture", "export", "noise.vga", "--palette", "p.pal", "-o", "full/new.png"},
        "qvntool: full/new.png: cannot write: no space left on device", Needs::FullDisk},
-      {"disk full, a data set", {"assets", "full/set"}, "qvntool: full/set/", Needs::FullDisk, true},
+      // Not one file of the set, nor the directory made for it.
+      {"disk full, a data set", {"assets", "full/set"}, "qvntool: full/set/", Needs::FullDisk},
+      // The set is moved in only once it is whole: not one file of it, and the old ones as they were.
+      {"disk full part way, a data set over an old one", {"assets", "--force", "some/set"},
+       "qvntool: some/set/", Needs::FullDisk},
       {"/dev/full", {"map", "show", "l.map", "-o", "/dev/full"},
        "qvntool: /dev/full: cannot write: no space left on device"},
       {"read-only directory", {"map", "compile", "l.txt", "-o", "ro/new.map"}, "qvntool: ro/new.map: cannot write: ",
@@ -110,8 +124,6 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
        "qvntool: noise.png: is a character device, not a regular file"},
   };
   std::vector<std::string> skipped;
-  std::set<std::string> defaults;
-  for (const tool::DataFile& f : tool::DefaultDataSet()) defaults.insert(f.name);
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
     if ((f.needs == Needs::FullDisk && !full) || (f.needs == Needs::ReadOnlyDirectory && !readOnly)) {
@@ -125,20 +137,10 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
     EXPECT_EQ(run.err.rfind(f.line, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
-    auto after = Tree(d);
-    if (f.defaultFilesAllowed) {
-      // Whole files of the set may stand; none is cut short and no other file appears.
-      for (const tool::DataFile& file : tool::DefaultDataSet()) {
-        auto it = after.find("full/set/" + file.name);
-        if (it == after.end()) continue;
-        EXPECT_EQ(it->second, std::string(file.bytes.begin(), file.bytes.end())) << file.name;
-        after.erase(it);
-      }
-      after.erase("full/set");
-    }
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(Tree(d), before);
   }
   test::Unmount(d / "full");
+  test::Unmount(d / "some");
   test::Unmount(d / "ro");
   chmod((d / "ro").c_str(), 0755);
   if (!skipped.empty()) {
@@ -147,6 +149,82 @@ TEST(ToolFaults, EachFaultIsOneLineANonZeroExitAndNoPartialFile) {
     GTEST_SKIP() << "cannot make a full disk or a read-only directory here (a private tmpfs needs "
                     "CAP_SYS_ADMIN); not run:" << list;
   }
+}
+
+// Whether `pid` holds open a file of the output directory `dir` that is not
+// yet in its place: an unnamed one (O_TMPFILE shows as "#N (deleted)") or a
+// temporary one.
+bool WritingInto(pid_t pid, const fs::path& dir) {
+  std::error_code ec;
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code gone;
+    const fs::path target = fs::read_symlink(it->path(), gone);
+    const std::string name = target.filename().string();
+    if (!gone && !name.empty() && target.parent_path() == dir && (name[0] == '#' || name.starts_with(".qvntool-")))
+      return true;
+  }
+  return false;
+}
+
+TEST(ToolFaults, KillNineLeavesNoHalfFileAndTheNextRunClearsWhatItLeft) {
+  test::TempDir dir, capture;
+  const fs::path d = dir.path();
+  test::WriteToolInputs(d);
+  tool::RgbImage noise{256, 256, test::Bytes(256 * 256 * 3)};
+  for (size_t i = 0; i < noise.rgb.size(); ++i) noise.rgb[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+  tool::WritePng(d / "in.png", noise);
+  const std::vector<std::string> args = {"picture", "import", "in.png", "--palette", "p.pal", "-o", "out.vga"};
+  // The whole new file, and how long a run takes to make it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(test::RunTool(QVNTOOL_PATH, args, d).exitCode, 0);
+  const auto runTime = std::chrono::steady_clock::now() - start;
+  const test::Bytes whole = test::ReadBytes(d / "out.vga");
+  const test::Bytes old = {'o', 'l', 'd'};
+  test::WriteBytes(d / "out.vga", old);
+  // Debris of a process that is gone, and a temporary file of one that is not (this test's).
+  pid_t gone;
+  {
+    test::ChildProcess child({{"/bin/true"}, d, {}, {}, "", capture / "out", capture / "err"});
+    gone = child.pid();
+    child.Wait();
+  }
+  const std::string stale = ".qvntool-" + std::to_string(gone) + "-stale1";
+  const std::string live = ".qvntool-" + std::to_string(getpid()) + "-live01";
+  test::WriteBytes(d / stale, test::Bytes(10, 's'));
+  test::WriteBytes(d / live, test::Bytes(10, 'l'));
+  const std::set<std::string> inputs = {"l.txt", "l.map", "p.pal", "in.png", "out.vga", stale, live};
+
+  std::vector<std::string> argv = {QVNTOOL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  constexpr int Runs = 40;
+  for (int i = 0; i < Runs; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    test::ChildProcess child({argv, d, {}, {}, "", capture / "out", capture / "err"});
+    // Kill points spread over a run, and every other one right in the write.
+    if (i % 2 == 0) std::this_thread::sleep_for(runTime * i / Runs);
+    else
+      test::AwaitTrue([&] { return WritingInto(child.pid(), d); }, std::chrono::seconds(10),
+                      std::chrono::milliseconds(0));
+    kill(child.pid(), SIGKILL);
+    child.Wait();
+    const test::Bytes now = test::ReadBytes(d / "out.vga");
+    EXPECT_TRUE(now == old || now == whole) << now.size() << " bytes";
+    // Anything else there is named for the killed process, for the next run to clear.
+    for (const fs::directory_entry& e : fs::directory_iterator(d)) {
+      const std::string name = e.path().filename().string();
+      if (!inputs.count(name)) {
+        EXPECT_EQ(name.rfind(".qvntool-" + std::to_string(child.pid()) + "-", 0), 0u) << name;
+      }
+    }
+  }
+  ASSERT_EQ(test::RunTool(QVNTOOL_PATH, args, d).exitCode, 0);
+  EXPECT_EQ(test::ReadBytes(d / "out.vga"), whole);
+  std::set<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(d)) left.insert(e.path().filename().string());
+  std::set<std::string> expected = inputs;
+  expected.erase(stale);
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace

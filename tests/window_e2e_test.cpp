@@ -29,10 +29,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/maze.h"
 #include "tests/support/play_run.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
 #include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
 #include "tools/formats/key_script_file.h"
+#include "tools/pictures/png_image.h"
 
 namespace qvn::test {
 namespace {
@@ -45,8 +47,9 @@ using Clock = std::chrono::steady_clock;
 std::unique_ptr<ChildProcess> Launch(const std::vector<std::string>& argv,
                                      const std::filesystem::path& dir, const XServer* display,
                                      const std::filesystem::path& out,
-                                     const std::filesystem::path& err) {
-  const ChildSetup setup{argv, dir, {}, {}, "", out, err};
+                                     const std::filesystem::path& err,
+                                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  const ChildSetup setup{argv, dir, env, {}, "", out, err};
   return std::make_unique<ChildProcess>(display ? display->OnThisDisplay(setup) : WithoutDisplay(setup));
 }
 
@@ -147,8 +150,9 @@ class WindowRun : public WindowTest {
   // A tool's standard output, run against the virtual display.
   std::string Tool(const std::string& command) { return display_->Run(command); }
 
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) {
-    return Launch(argv, data_.path(), &*display_, data_ / "out.txt", data_ / "err.txt");
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
+                                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return Launch(argv, data_.path(), &*display_, data_ / "out.txt", data_ / "err.txt", env);
   }
 
   // The program's window once it is on the screen; empty after 30 s without one.
@@ -438,6 +442,119 @@ TEST_F(WindowRun, OverlayChangesNoFrameTraceRecordingOrStatistics) {
   for (int n = 1; n <= frames; ++n)
     ASSERT_TRUE(ReadBytes(DumpFile(dump, n)) == ReadBytes(DumpFile(replayDump, n))) << "frame " << n << " differs";
   EXPECT_TRUE(ReadBytes(dump / "palette.dac") == ReadBytes(replayDump / "palette.dac"));
+}
+
+// The screenshots in `dir`, by name.
+std::vector<std::filesystem::path> Screenshots(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind("qvntut8-", 0) == 0) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The frame a screenshot's name gives: qvntut8-000042.png or qvntut8-000042-2.png.
+int ScreenshotFrame(const std::filesystem::path& file) { return std::stoi(file.filename().string().substr(8, 6)); }
+
+// The pose frame `frame` was drawn from, as qvntool render takes it: the
+// start for the first, then what the pass before it left.
+std::string PoseOfFrame(const std::string& trace, int frame) {
+  if (frame == 1) return "416,352,976";
+  std::istringstream lines(trace);
+  std::string line;
+  for (int n = 1; n < frame && std::getline(lines, line);) ++n;
+  const TraceRow row = ParseTraceRow(line);
+  return std::to_string(row.x) + "," + std::to_string(row.y) + "," + std::to_string(row.angle);
+}
+
+TEST_F(WindowRun, F12SavesTheFrameOnTheScreenAsRenderDrawsItAndTheLineSaysWhereForAMoment) {
+  const std::filesystem::path shots = data_ / "shots", dump = data_ / "dump";
+  std::filesystem::create_directory(shots);
+  auto program = Start({QVNTOOL_PATH, "play", "--screenshots", shots.string(), "--record", (data_ / "keys.txt").string(),
+                        "--trace", (data_ / "trace.txt").string(), "--dump", dump.string()});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  // Turned away from the start, so that the pose is the frame's own.
+  Tool("xdotool windowfocus --sync " + id + " keydown Left");
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 5)) << Errors();
+  Tool("xdotool keyup Left key F12");
+  ASSERT_TRUE(AwaitTrue([&] { return Screenshots(shots).size() == 1; }, 30s)) << Errors();
+  // The line says where it went, with or without F3, and goes again.
+  const OverlayPlaces overlay = DefaultWindowOverlay();
+  auto lineShown = [&] {
+    std::optional<Image> shot = ParsePpm(Tool("import -window " + id + " ppm:-"));
+    return shot && shot->width == 960 && RingShows(*shot, overlay.line, OverlayInkColors[InkPanel]).empty();
+  };
+  EXPECT_TRUE(AwaitTrue(lineShown, 30s, 50ms)) << "no line said where the picture went";
+  EXPECT_TRUE(AwaitTrue([&] { return !lineShown(); }, 30s, 200ms)) << "the line stayed";
+  // A second one of the same frame takes a name of its own.
+  Tool("xdotool key F12");
+  ASSERT_TRUE(AwaitTrue([&] { return Screenshots(shots).size() == 2; }, 30s)) << Errors();
+  Tool("xdotool key Escape");
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
+  EXPECT_EQ(Errors(), "");
+
+  const std::string trace = ReadText(data_ / "trace.txt");
+  for (const std::filesystem::path& file : Screenshots(shots)) {
+    SCOPED_TRACE(file.filename().string());
+    const int frame = ScreenshotFrame(file);
+    ASSERT_GT(frame, 1);
+    const std::string pose = PoseOfFrame(trace, frame);
+    EXPECT_NE(pose, "416,352,976") << "the player did not turn";
+    const ToolRun render = RunTool(QVNTOOL_PATH, {"render", "--at", pose, "-o", "rendered.png"}, data_.path());
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_TRUE(ReadBytes(file) == ReadBytes(data_ / "rendered.png")) << "not qvntool render's picture of " << pose;
+    // And the frame that was on the screen then.
+    const tool::RgbImage picture = tool::ReadPng(file);
+    const Bytes presented = ReadBytes(DumpFile(dump, frame)), dac = ReadBytes(dump / "palette.dac");
+    ASSERT_EQ(presented.size(), static_cast<size_t>(VideoMemorySize));
+    bool same = picture.width == ScreenWidth && picture.height == ScreenHeight;
+    for (int i = 0; same && i < VideoMemorySize; ++i)
+      for (int c = 0; c < 3; ++c) same = same && picture.rgb[i * 3 + c] == WidenDacLevel(dac[presented[i] * 3 + c]);
+    EXPECT_TRUE(same) << "the picture is not frame " << frame << " through the colour registers";
+  }
+  // The program never heard of F12.
+  for (const KeyEvent& e : LoadKeyScript(data_ / "keys.txt").events) EXPECT_NE(e.code & 0x7F, 0x58);
+}
+
+TEST_F(WindowRun, ASettingsFileWithFps35AndWasdIsHonoured) {
+  const std::filesystem::path config = data_ / "config", dump = data_ / "dump";
+  std::filesystem::create_directories(config / "qvntut8/shots");
+  std::ofstream(config / "qvntut8/qvntut8.conf") << "# arrows plus WASD, at half the pace\n"
+                                                    "fps = 35\n"
+                                                    "key.up = KeyW\nkey.left = KeyA\nkey.down = KeyS\nkey.right = KeyD\n"
+                                                    "screenshots = shots\n";
+  auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string(), "--trace",
+                        (data_ / "trace.txt").string(), "--dump", dump.string()},
+                       {{"XDG_CONFIG_HOME", config.string()}});
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+  Tool("xdotool windowfocus --sync " + id + " keydown w");
+  // Two seconds of play: the tick counter's 1/18.2 s leaves a shorter run's rate too coarse.
+  ASSERT_TRUE(AwaitDumpedFrames(dump, DumpedFrames(dump) + 70)) << Errors();
+  Tool("xdotool keyup w key F12");
+  ASSERT_TRUE(AwaitTrue([&] { return Screenshots(config / "qvntut8/shots").size() == 1; }, 30s)) << Errors();
+  Tool("xdotool key Escape");
+  ASSERT_EQ(program->Finish(30s), 0) << Errors();
+
+  const Statistics statistics = ReadStatistics(Output());
+  ASSERT_GT(statistics.frames, 0) << Output();
+  EXPECT_LE(statistics.rate, 37.0) << "the settings' pace was not kept (70 without them)";
+  // W reached the program as Up, and nothing of W itself.
+  const KeyScript keys = LoadKeyScript(data_ / "keys.txt");
+  int ups = 0;
+  for (size_t i = 0; i < keys.events.size(); ++i) {
+    EXPECT_NE(keys.events[i].code & 0x7F, 0x11) << FormatKeyScript(keys);
+    ups += i > 0 && keys.events[i - 1].code == 0xE0 && keys.events[i].code == 0x48;
+  }
+  EXPECT_GT(ups, 0) << FormatKeyScript(keys);
+  // And the player walked.
+  std::istringstream lines(ReadText(data_ / "trace.txt"));
+  std::string line, last;
+  while (std::getline(lines, line)) last = line;
+  ASSERT_FALSE(last.empty());
+  EXPECT_LT(ParseTraceRow(last).y, 352u) << last;
 }
 
 #ifdef QVN_HAVE_X11

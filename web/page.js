@@ -57,6 +57,7 @@ let frameRate = parseFrameRate(params.get('fps') ?? '70');
 let flatFloor = params.has('nofloor');
 let userFiles = new Map();  // lower-case name -> {name, bytes}
 let run = null;             // the host of the play in progress
+let shared = null;          // a level or run shared by the address's fragment (share.js)
 let runs = 0;
 let inputEvents = 0;
 
@@ -227,6 +228,7 @@ function makeHost() {
       screen.write(text + '\n');
       showText();
     },
+    saveScreenshot,  // web/screenshot.js, called by the program
     showFrame(pixels, frame, changed) {
       host.presented = frame;
       host.lastShownAt = performance.now();
@@ -293,9 +295,9 @@ const BROWSER_KEYS = new Set(['F5', 'F11']);
 function playing() { return run && !run.ended && run.exitCode === null; }
 
 function onKey(event) {
-  if (event.code === 'F12') {
+  if (event.code === 'F12' || event.code === 'PrintScreen') {
     event.preventDefault();
-    if (event.type === 'keydown' && !event.repeat) saveFrame();
+    if (event.type === 'keydown' && !event.repeat) requestScreenshot();
     return;
   }
   if (!playing() || event.target instanceof HTMLSelectElement) return;
@@ -347,20 +349,8 @@ for (const button of document.querySelectorAll('#touch button')) {
   button.addEventListener('contextmenu', (event) => event.preventDefault());
 }
 
-// --- Saving the frame as shown: the canvas holds it through the palette.
-function saveFrame() {
-  const frame = run ? run.presented : 0;
-  draw();
-  frameCanvas.toBlob((blob) => {
-    if (!blob) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `qvntut8-${String(frame).padStart(6, '0')}.png`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, 'image/png');
-}
-$('save').addEventListener('click', saveFrame);
+// Saving the frame: web/screenshot.js.
+$('save').addEventListener('click', () => requestScreenshot());
 
 // --- The user's data files, laid over the default set.
 async function addFiles(fileList) {
@@ -498,7 +488,8 @@ function start() {
   consoleBlock.textContent = '';
   layout();
   clearScreen();
-  statusLine.textContent = `Playing ${describeData()}.`;
+  const data = describeData();
+  statusLine.textContent = `Playing ${shared ? `${QvnShare.describe(shared)} on ${data}` : data}.`;
   // createQvn makes this object the instance's Module; FS is exported onto it.
   const module = {
     qvnHost: host,
@@ -508,7 +499,8 @@ function start() {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   };
-  createQvn(module).catch((error) => {
+  const factory = shared ? QvnShare.prepare(module, shared) : createQvn;
+  factory(module).catch((error) => {
     if (host !== run) return;
     host.error += String(error) + '\n';
     host.settle();
@@ -590,4 +582,10 @@ window.qvn = {
 };
 
 layout();
-start();
+QvnShare.fromAddress().then((link) => {
+  shared = link;
+  start();
+}, (error) => {
+  start();
+  statusLine.textContent = error.message;
+});

@@ -136,6 +136,11 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  qvn_web_save_screenshot__deps: ['$QvnWeb'],
+  qvn_web_save_screenshot: function(ptr, size, name, nameLength) {
+    Module.qvnHost.saveScreenshot(HEAPU8.slice(ptr, ptr + size), QvnWeb.text(name, nameLength));
+  },
+
   qvn_web_next_input: function(ptr, capacity) {
     var event = Module.qvnHost.events.shift();
     if (!event) return 0;

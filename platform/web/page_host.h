@@ -41,8 +41,12 @@ void qvn_web_wait_step(uint32_t frame);
 // that a key wait is on ("Press a key...").
 void qvn_web_wait_input(int waitingForKey);
 // Takes the oldest queued input event: its kind (0 when none is left) and,
-// for keys, its KeyboardEvent.code into `code` (NUL-terminated, cut to fit).
+// for keys, its KeyboardEvent.code into `code` (NUL-terminated, cut to fit);
+// for gamepads what changed, as the kinds below say.
 int qvn_web_next_input(char* code, size_t capacity);
+
+// Hands the page a screenshot to save: the PNG file's bytes and its name.
+void qvn_web_save_screenshot(const uint8_t* png, size_t size, const char* name, size_t nameLength);
 
 // The page's clock, in milliseconds.
 double qvn_web_now();
@@ -60,5 +64,11 @@ inline constexpr int InputKeyRepeat = 2;  // a held key's typematic press
 inline constexpr int InputKeyUp = 3;
 inline constexpr int InputReleaseAll = 4;  // focus lost or page hidden
 inline constexpr int InputTap = 5;         // a pointer press on the screen
+// A gamepad's control changed: "PAD BUTTON 0|1" for a button ("0 a 1"), "PAD
+// AXIS VALUE" for a stick axis or trigger, -32768..32767 ("0 lefty -32767"),
+// with SDL's names of them.
+inline constexpr int InputPad = 6;
+inline constexpr int InputPadGone = 7;     // "PAD": the gamepad was unplugged
+inline constexpr int InputScreenshot = 8;  // F12: save the frame on the screen
 
 }  // namespace qvn

@@ -4,17 +4,22 @@
 // Tab and F3 toggle the overlay, which the page lays over its picture.
 // The program's loop keeps blocking as it always did: each presentation
 // suspends it until its deadline and gives the browser its turn.
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/frame_schedule.h"
+#include "platform/gamepad_keys.h"
 #include "platform/overlay.h"
 #include "platform/scan_codes.h"
+#include "platform/screenshot.h"
 #include "platform/web.h"
 #include "platform/web/page_host.h"
 
@@ -75,7 +80,13 @@ class WebPlatform final : public Platform {
   // a tap was among them.
   bool DeliverInput();
   void ReleaseHeldKeys();
+  // A gamepad event of the page ("0 a 1", "0 lefty -32767", "0"); whether it pressed a key.
+  bool HandleGamepad(int kind, std::string_view event);
+  void SaveScreenshot();
   void Deliver(const ScanBytes& bytes) {
+    for (uint8_t b : bytes) DeliverScanCode(b);
+  }
+  void Deliver(const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
   // Hands the page the overlay as it stands for the frame about to be shown.
@@ -93,6 +104,7 @@ class WebPlatform final : public Platform {
   const std::array<uint32_t, OverlayInkCount> overlayInks_ = PageInks();
   OverlayPart overlayMap_, overlayLine_;
   bool overlayOnPage_ = false;  // the page shows a part of it
+  GamepadKeys padKeys_;
 };
 
 void WebPlatform::WaitForDeadline() {
@@ -200,20 +212,30 @@ bool WebPlatform::DeliverInput() {
       pressed = true;
       continue;
     }
+    if (kind == InputPad || kind == InputPadGone) {
+      pressed = HandleGamepad(kind, code) || pressed;
+      continue;
+    }
+    if (kind == InputScreenshot) {
+      SaveScreenshot();
+      continue;
+    }
     // Any key ends a key wait, also one the program never hears of.
     if (kind == InputKeyDown) pressed = true;
     const KeyUsage key = UsageOfKeyCode(code);
     if (key == 0 || key >= held_.size()) continue;
     // Over the picture Tab and F3 are the overlay's; in text mode they are keys like any other.
     if (VideoMode() == VideoModeGraphics && overlay_.TakeKey(key, kind == InputKeyDown)) continue;
+    // A bound key acts as the game key it is bound to, bytes and all.
+    const KeyUsage actsAs = Bindings().KeyActsAs(key);
     if (kind == InputKeyUp) {
       if (!held_[key]) continue;
       held_[key] = false;
-      Deliver(ReleaseBytes(key));
+      Deliver(ReleaseBytes(actsAs));
     } else {
       // A repeat sends the make code again, as the keyboard's typematic does.
       held_[key] = true;
-      Deliver(PressBytes(key));
+      Deliver(PressBytes(actsAs));
     }
   }
   return pressed;
@@ -223,8 +245,47 @@ void WebPlatform::ReleaseHeldKeys() {
   // A page that has lost the focus hears no releases; without these a key
   // would stay down for the program.
   for (size_t key = 0; key < held_.size(); ++key)
-    if (held_[key]) Deliver(ReleaseBytes(static_cast<KeyUsage>(key)));
+    if (held_[key]) Deliver(ReleaseBytes(Bindings().KeyActsAs(static_cast<KeyUsage>(key))));
   held_.reset();
+  Deliver(padKeys_.ReleaseAll(Bindings()));
+}
+
+bool WebPlatform::HandleGamepad(int kind, std::string_view event) {
+  auto number = [](std::string_view word, int& value) {
+    return std::from_chars(word.data(), word.data() + word.size(), value).ec == std::errc();
+  };
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at <= event.size();) {
+    const size_t space = std::min(event.find(' ', at), event.size());
+    words.push_back(event.substr(at, space - at));
+    at = space + 1;
+  }
+  int pad = 0, value = 0;
+  if (words.empty() || !number(words[0], pad)) return false;
+  std::vector<uint8_t> bytes;
+  if (kind == InputPadGone) {
+    bytes = padKeys_.Removed(pad, Bindings());
+  } else if (words.size() == 3 && number(words[2], value)) {
+    if (const std::optional<PadControl> button = PadButtonNamed(words[1]))
+      bytes = padKeys_.Button(pad, *button, value != 0, Bindings());
+    else if (const std::optional<PadAxis> axis = PadAxisNamed(words[1]))
+      bytes = padKeys_.Axis(pad, *axis, value, Bindings());
+  }
+  Deliver(bytes);
+  // A press ends a key wait, as a key's does.
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != 0xE0 && bytes[i] < 0x80) return true;
+  return false;
+}
+
+void WebPlatform::SaveScreenshot() {
+  // Only a frame on the screen is saved; the text phases show none.
+  if (VideoMode() != VideoModeGraphics) return;
+  // Input is handed on right after a presentation: video memory and the
+  // colour registers are the frame the page shows.
+  const std::vector<uint8_t> png = ScreenPng(VideoMemory(), DacTable());
+  const std::string name = ScreenshotName(PresentedFrames());
+  qvn_web_save_screenshot(png.data(), png.size(), name.data(), name.size());
 }
 
 }  // namespace

@@ -82,8 +82,37 @@ namespace {
 // Every screen pixel `factor` times across.
 template <int Factor>
 void Repeat(const uint32_t* in, uint32_t* out, int count, int factor = Factor) {
-  for (int i = 0; i < count; ++i, out += Factor ? Factor : factor)
+  int i = 0;
+#if QVN_SSE2
+  if constexpr (Factor == 3) {
+    // Four pixels become twelve in three stores, past the caches where they
+    // are aligned: the picture is far larger than they are, and its next
+    // reader is the display's server.
+    auto put = [](uint32_t* at, __m128i v, bool aligned) {
+      if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+      else _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) & 15) == 0;
+    for (; i + 4 <= count; i += 4, out += 12) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      put(out, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)), aligned);
+      put(out + 4, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)), aligned);
+      put(out + 8, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)), aligned);
+    }
+  }
+#endif
+  for (; i < count; ++i, out += Factor ? Factor : factor)
     for (int k = 0; k < (Factor ? Factor : factor); ++k) out[k] = in[i];
+}
+
+void RepeatBy(int factor, const uint32_t* in, uint32_t* out, int count) {
+  switch (factor) {
+    case 1: std::memcpy(out, in, sizeof(uint32_t) * size_t(count)); break;
+    case 2: Repeat<2>(in, out, count); break;
+    case 3: Repeat<3>(in, out, count); break;
+    case 4: Repeat<4>(in, out, count); break;
+    default: Repeat<0>(in, out, count, factor); break;
+  }
 }
 
 }  // namespace
@@ -101,48 +130,98 @@ void PictureScaler::SetLayout(const PictureLayout& layout) {
     rowPixels_[k].assign(static_cast<size_t>(layout.width), 0);
     rowOf_[k] = -1;
   }
+  drawn_ = false;
   ready_ = true;
 }
 
-const uint32_t* PictureScaler::ScreenRow(int y, const uint8_t* screen, const uint32_t* colors) {
+const uint32_t* PictureScaler::ScreenRow(int y, const uint8_t* screen, const uint32_t* colors, int from,
+                                         int to) {
   for (int k = 0; k < 2; ++k)
     if (rowOf_[k] == y) return rowPixels_[k].data();
   // Rows are asked for in growing order: the older one of the two goes.
   const int k = rowOf_[0] < rowOf_[1] ? 0 : 1;
   rowOf_[k] = y;
   uint32_t* out = rowPixels_[k].data();
+  if (wholeFactor_) {
+    // At the screen's width: the rows are blended before they are enlarged.
+    ExpandPixels(screen + y * ScreenWidth + from, colors, out + from, to - from);
+    return out;
+  }
   ExpandPixels(screen + y * ScreenWidth, colors, expanded_, ScreenWidth);
-  switch (wholeFactor_) {
-    case 1: std::memcpy(out, expanded_, sizeof expanded_); break;
-    case 2: Repeat<2>(expanded_, out, ScreenWidth); break;
-    case 3: Repeat<3>(expanded_, out, ScreenWidth); break;
-    case 4: Repeat<4>(expanded_, out, ScreenWidth); break;
-    case 0:
-      for (size_t x = 0; x < columns_.size(); ++x) {
-        const ScaleTap& t = columns_[x];
-        out[x] = t.weight ? BlendPixel(expanded_[t.first], expanded_[t.second], t.weight)
-                          : expanded_[t.first];
-      }
-      break;
-    default: Repeat<0>(expanded_, out, ScreenWidth, wholeFactor_); break;
+  for (size_t x = 0; x < columns_.size(); ++x) {
+    const ScaleTap& t = columns_[x];
+    out[x] = t.weight ? BlendPixel(expanded_[t.first], expanded_[t.second], t.weight) : expanded_[t.first];
   }
   return out;
 }
 
-void PictureScaler::Draw(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch) {
+void PictureScaler::DrawRows(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch,
+                             const bool* changed, int from, int to) {
   rowOf_[0] = rowOf_[1] = -1;  // the screen and the colours are new each time
-  const int width = layout_.width;
+  // Across by a whole factor, a row of the picture is a blend of two screen
+  // rows enlarged, which is the enlarged blend: blending at the screen's width
+  // does a third of the work at three times across. Otherwise every column.
+  const int f = wholeFactor_;
+  const int first = f ? from : 0;
+  const int count = f ? to - from : layout_.width;
   for (size_t y = 0; y < rows_.size(); ++y) {
     const ScaleTap& t = rows_[y];
-    uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch);
-    const uint32_t* a = ScreenRow(t.first, screen, colors);
-    if (t.weight == 0) {
-      std::memcpy(row, a, static_cast<size_t>(width) * sizeof(uint32_t));
-    } else {
-      const uint32_t* b = ScreenRow(t.second, screen, colors);
-      BlendRows(a, b, t.weight, row, width);
+    if (!changed[t.first] && (t.weight == 0 || !changed[t.second])) continue;
+    uint32_t* row = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * pitch) + (f ? from * f : 0);
+    const uint32_t* a = ScreenRow(t.first, screen, colors, from, to) + first;
+    const uint32_t* line = a;
+    if (t.weight != 0) {
+      const uint32_t* b = ScreenRow(t.second, screen, colors, from, to) + first;
+      if (!f) {
+        BlendRows(a, b, t.weight, row, count);
+        continue;
+      }
+      BlendRows(a, b, t.weight, expanded_, count);
+      line = expanded_;
     }
+    if (f) RepeatBy(f, line, row, count);
+    else std::memcpy(row, line, static_cast<size_t>(count) * sizeof(uint32_t));
   }
+#if QVN_SSE2
+  _mm_sfence();  // the streamed stores are seen before the picture is shown
+#endif
+}
+
+void PictureScaler::Draw(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch) {
+  bool all[ScreenHeight];
+  std::fill(std::begin(all), std::end(all), true);
+  DrawRows(screen, colors, out, pitch, all, 0, ScreenWidth);
+}
+
+void PictureScaler::DrawChanges(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch) {
+  const size_t screenBytes = size_t{ScreenWidth} * ScreenHeight;
+  const bool same = drawn_ && out == drawnOut_ && pitch == drawnPitch_ &&
+                    std::memcmp(colors, drawnColors_, sizeof drawnColors_) == 0;
+  drawnScreen_.resize(screenBytes);
+  bool changed[ScreenHeight];
+  int from = ScreenWidth, to = 0;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const uint8_t* now = screen + y * ScreenWidth;
+    const uint8_t* before = drawnScreen_.data() + y * ScreenWidth;
+    changed[y] = !same || std::memcmp(now, before, ScreenWidth) != 0;
+    if (!changed[y]) continue;
+    int left = 0, right = ScreenWidth;
+    if (same) {
+      while (now[left] == before[left]) ++left;
+      while (now[right - 1] == before[right - 1]) --right;
+    }
+    from = std::min(from, left);
+    to = std::max(to, right);
+  }
+  // Whole groups of four screen columns keep the enlarged stores aligned.
+  from &= ~3;
+  to = std::min(ScreenWidth, (to + 3) & ~3);
+  if (from < to) DrawRows(screen, colors, out, pitch, changed, from, to);
+  std::memcpy(drawnScreen_.data(), screen, screenBytes);
+  std::memcpy(drawnColors_, colors, sizeof drawnColors_);
+  drawnOut_ = out;
+  drawnPitch_ = pitch;
+  drawn_ = true;
 }
 
 }  // namespace qvn

@@ -39,8 +39,18 @@ class PictureScaler {
   // bytes apart. Nothing outside the picture is written.
   void Draw(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch);
 
+  // The same picture, drawing only the rows and columns that show screen
+  // pixels changed since the last DrawChanges to the same place, as long as
+  // nothing else has written there since; everything when the colours, the
+  // layout or the place changed, or after Forget.
+  void DrawChanges(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch);
+  void Forget() { drawn_ = false; }
+
  private:
-  const uint32_t* ScreenRow(int y, const uint8_t* screen, const uint32_t* colors);
+  // Screen row y over screen columns from .. to - 1, at the picture's width.
+  const uint32_t* ScreenRow(int y, const uint8_t* screen, const uint32_t* colors, int from, int to);
+  void DrawRows(const uint8_t* screen, const uint32_t* colors, uint8_t* out, int pitch, const bool* changed,
+                int from, int to);
 
   PictureLayout layout_{};
   bool ready_ = false;
@@ -51,6 +61,12 @@ class PictureScaler {
   std::vector<uint32_t> rowPixels_[2];
   int rowOf_[2] = {-1, -1};
   uint32_t expanded_[ScreenWidth];
+  // What DrawChanges drew last, and where.
+  bool drawn_ = false;
+  std::vector<uint8_t> drawnScreen_;
+  uint32_t drawnColors_[256] = {};
+  uint8_t* drawnOut_ = nullptr;
+  int drawnPitch_ = 0;
 };
 
 }  // namespace qvn

@@ -1,6 +1,7 @@
 #include "platform/window/terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,10 @@ namespace qvn {
 
 namespace {
 
-constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// What a signal handler needs to give the terminal back; only one wait runs at a time.
+// What a signal handler needs to give the terminal back and take it again;
+// only one wait runs at a time.
 int rawFd = -1;
-termios savedTermios;
+termios savedTermios, rawTermios;
 
 void RestoreAndRedeliver(int sig) {
   if (rawFd >= 0) tcsetattr(rawFd, TCSANOW, &savedTermios);
@@ -24,40 +24,110 @@ void RestoreAndRedeliver(int sig) {
   std::raise(sig);
 }
 
+// Raw again, without what was typed meanwhile (into the shell, or before the
+// stop), but only in the foreground: a job continued in the background
+// leaves the terminal to the shell until it is brought back.
+void TakeTerminalAgain() {
+  if (rawFd < 0 || tcgetpgrp(rawFd) != getpgrp()) return;
+  tcsetattr(rawFd, TCSANOW, &rawTermios);
+  tcflush(rawFd, TCIFLUSH);
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  TakeTerminalAgain();
+  errno = savedErrno;
+}
+
+// Ctrl+Z, or a stop sent from outside: the terminal as it was found, then the
+// stop itself; once continued, the wait goes on.
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  if (rawFd >= 0) tcsetattr(rawFd, TCSANOW, &savedTermios);
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  TakeTerminalAgain();
+  errno = savedErrno;
+}
+
+struct Catch {
+  int signal;
+  void (*handler)(int);
+  int flags;
+};
+// Signals the program catches are its own business (they only wake the
+// wait); one that would end the process on the spot restores the terminal
+// first, and job control hands it back and forth. Only where nobody else
+// handles the signal.
+constexpr Catch Caught[] = {
+    {SIGINT, &RestoreAndRedeliver, 0},  {SIGTERM, &RestoreAndRedeliver, 0},
+    {SIGHUP, &RestoreAndRedeliver, 0},  {SIGQUIT, &RestoreAndRedeliver, 0},
+    // SA_RESTART: the wait's poll and read go on after a stop.
+    {SIGTSTP, &OnSuspend, SA_RESTART}, {SIGCONT, &OnContinue, SA_RESTART},
+};
+
+// The job-control signals held back while the state above changes.
+class HoldJobSignals {
+ public:
+  HoldJobSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~HoldJobSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  HoldJobSignals(const HoldJobSignals&) = delete;
+  HoldJobSignals& operator=(const HoldJobSignals&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // Raw mode for the lifetime of the object.
 class RawMode {
  public:
   RawMode(int fd, const termios& saved) {
+    HoldJobSignals hold;
     savedTermios = saved;
+    rawTermios = saved;
+    rawTermios.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    rawTermios.c_cc[VMIN] = 1;
+    rawTermios.c_cc[VTIME] = 0;
     rawFd = fd;
-    // Signals the program catches are its own business (they only wake the
-    // wait); one that would end the process on the spot restores the terminal first.
-    struct sigaction action {};
-    action.sa_handler = &RestoreAndRedeliver;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(RestoredSignals); ++i) {
-      sigaction(RestoredSignals[i], nullptr, &previous_[i]);
+    for (size_t i = 0; i < std::size(Caught); ++i) {
+      struct sigaction action {};
+      action.sa_handler = Caught[i].handler;
+      action.sa_flags = Caught[i].flags;
+      sigemptyset(&action.sa_mask);
+      sigaction(Caught[i].signal, nullptr, &previous_[i]);
       replaced_[i] = previous_[i].sa_handler == SIG_DFL;
-      if (replaced_[i]) sigaction(RestoredSignals[i], &action, nullptr);
+      if (replaced_[i]) sigaction(Caught[i].signal, &action, nullptr);
     }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &raw);
+    tcsetattr(fd, TCSANOW, &rawTermios);
   }
   ~RawMode() {
+    HoldJobSignals hold;
     tcsetattr(rawFd, TCSANOW, &savedTermios);
     rawFd = -1;
-    for (size_t i = 0; i < std::size(RestoredSignals); ++i)
-      if (replaced_[i]) sigaction(RestoredSignals[i], &previous_[i], nullptr);
+    for (size_t i = 0; i < std::size(Caught); ++i)
+      if (replaced_[i]) sigaction(Caught[i].signal, &previous_[i], nullptr);
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
  private:
-  struct sigaction previous_[std::size(RestoredSignals)];
-  bool replaced_[std::size(RestoredSignals)] = {};
+  struct sigaction previous_[std::size(Caught)];
+  bool replaced_[std::size(Caught)] = {};
 };
 
 // Until `fd` has input (or its end, or an error): true; false when `wakeFd`
@@ -104,13 +174,23 @@ bool WaitForTerminalKey(int fd, bool discardTypeahead, int wakeFd) {
 
   RawMode raw(fd, saved);
   if (discardTypeahead) DrainPending(fd);
-  if (!AwaitInput(fd, wakeFd)) return false;
-  const int key = ReadByte(fd);
-  if (key < 0) return false;
-  const cc_t interrupt = saved.c_cc[VINTR];
-  if (interrupt != _POSIX_VDISABLE && key == interrupt) return true;
-  DrainPending(fd);  // a cursor key sends a whole escape sequence
-  return false;
+  // In raw mode the terminal's own keys are bytes like any other.
+  auto is = [&saved](int key, int control) {
+    return saved.c_cc[control] != _POSIX_VDISABLE && key == saved.c_cc[control];
+  };
+  for (;;) {
+    if (!AwaitInput(fd, wakeFd)) return false;
+    const int key = ReadByte(fd);
+    if (key < 0) return false;
+    if (is(key, VINTR)) return true;
+    if (is(key, VSUSP)) {
+      // Ctrl+Z: stopped as the shell expects; no key yet.
+      raise(SIGTSTP);
+      continue;
+    }
+    DrainPending(fd);  // a cursor key sends a whole escape sequence
+    return false;
+  }
 }
 
 }  // namespace qvn

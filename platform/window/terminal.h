@@ -13,9 +13,12 @@ namespace qvn {
 // the keys typed before the wait do not count. The wait also returns, with no
 // key taken, once `wakeFd` (when not -1) becomes readable: a caught signal
 // wakes it that way. A terminating signal that nobody catches restores the
-// terminal before it ends the process. Returns true when the key was the
-// terminal's interrupt key (Ctrl+C), so that the caller can end the program
-// cleanly.
+// terminal before it ends the process. The suspend key (Ctrl+Z) or SIGTSTP
+// gives the terminal back as it was found and stops the program, as a shell
+// expects; once continued in the foreground the wait takes the terminal again,
+// drops what was typed meanwhile and goes on waiting. Returns true when the
+// key was the terminal's interrupt key (Ctrl+C), so that the caller can end
+// the program cleanly.
 bool WaitForTerminalKey(int fd, bool discardTypeahead, int wakeFd = -1);
 
 }  // namespace qvn

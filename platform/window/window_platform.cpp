@@ -8,17 +8,21 @@
 #include <array>
 #include <bitset>
 #include <csetjmp>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "platform/gamepad_keys.h"
 #include "platform/overlay.h"
 #include "platform/run_error.h"
 #include "platform/scan_codes.h"
+#include "platform/screenshot.h"
 #include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "platform/window/frame_wait.h"
 #include "platform/window/picture_scaler.h"
 #include "platform/window/presentation.h"
+#include "platform/window/screenshot_file.h"
 #include "platform/window/terminal.h"
 #include "platform/window/x_faults.h"
 
@@ -57,6 +61,7 @@ void ChooseVideoDrivers() {
 
 class WindowPlatform final : public Platform {
  public:
+  explicit WindowPlatform(const WindowSettings& settings) : settings_(settings) {}
   ~WindowPlatform() override { CloseWindow(); }
 
   void SetVideoMode(uint8_t mode) override {
@@ -100,10 +105,20 @@ class WindowPlatform final : public Platform {
   bool PollEvent(SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   bool TakeOverlayKey(const SDL_KeyboardEvent& key);
+  bool TakeScreenshotKey(const SDL_KeyboardEvent& key);
+  void SaveScreenshot();
+  void OpenGamepads();
+  void CloseGamepads();
+  void HandleGamepad(const SDL_Event& event);
   void DrawOverlay(uint8_t* picture, int pitch, const PictureLayout& layout, uint32_t pixelFormat);
   void Deliver(const ScanBytes& bytes) {
     for (uint8_t b : bytes) DeliverScanCode(b);
   }
+  void Deliver(const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) DeliverScanCode(b);
+  }
+
+  WindowSettings settings_;
 
   SDL_Window* window_ = nullptr;
   // Only in step with the display: a renderer that presents with vsync and
@@ -134,6 +149,10 @@ class WindowPlatform final : public Platform {
   PictureOverlay overlay_;
   std::array<uint32_t, OverlayInkCount> overlayInks_{};  // in overlayInksFormat_
   uint32_t overlayInksFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  // The game controllers open now, by joystick instance, while the window is.
+  bool gamepadsInit_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> gamepads_;
+  GamepadKeys padKeys_;
 };
 
 void WindowPlatform::OpenWindow() {
@@ -153,7 +172,8 @@ void WindowPlatform::OpenWindow() {
   WatchXFaults();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen(SDL_GetError());
   window_ = SDL_CreateWindow("qvntut8", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+                             DefaultWindowWidth, DefaultWindowHeight,
+                             SDL_WINDOW_RESIZABLE | (settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) FailToOpen(SDL_GetError());
   if (vsync) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -174,6 +194,7 @@ void WindowPlatform::OpenWindow() {
     SDL_UpdateWindowSurface(window_);
   }
   windowWasOpen_ = true;
+  OpenGamepads();
   // Only now, with the window as it stays (a renderer may have made it anew):
   // until here SDL is inside long sequences of calls that a broken
   // connection would crash, and the break ends the process from Xlib.
@@ -202,6 +223,7 @@ void WindowPlatform::ForgetSurfaces() {
 
 void WindowPlatform::CloseWindow() {
   swallowed_.reset();
+  CloseGamepads();
   if (lost_) {
     // Every SDL video call would talk to the dead connection: what SDL holds
     // goes with the process. Only memory of our own is given back.
@@ -306,6 +328,7 @@ bool WindowPlatform::DrawToSurface() {
   if (target != cleared_ || target->pixels != clearedPixels_ || target->w != clearedWidth_ ||
       target->h != clearedHeight_) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    scaler_.Forget();
     cleared_ = target;
     clearedPixels_ = target->pixels;
     clearedWidth_ = target->w;
@@ -317,7 +340,14 @@ bool WindowPlatform::DrawToSurface() {
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
                     static_cast<ptrdiff_t>(layout.y) * target->pitch + layout.x * 4;
-  scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  // The surface keeps the last picture: only what changed is drawn again,
+  // unless the overlay lies over it.
+  if (overlay_.Shown()) {
+    scaler_.Forget();
+    scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
+  } else {
+    scaler_.DrawChanges(VideoMemory(), colors_.data(), origin, target->pitch);
+  }
   DrawOverlay(origin, target->pitch, layout, target->format->format);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target == staging_ && SDL_BlitSurface(staging_, nullptr, surface, nullptr) != 0) return false;
@@ -385,6 +415,21 @@ void WindowPlatform::PumpEvents() {
       case SDL_KEYUP:
         HandleKey(event.key);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        HandleGamepad(event);
+        break;
+      case SDL_WINDOWEVENT:
+        // A control let go while another window has the focus sends nothing
+        // here: what the gamepads held is released now, as SDL does for keys.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Deliver(padKeys_.ReleaseAll(Bindings()));
+        // A new size brings a new surface, which may lie where the old one did:
+        // the next picture is drawn whole.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scaler_.Forget();
+        break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture is gone with the device; the next presentation makes new ones.
         ForgetSurfaces();
@@ -408,7 +453,9 @@ bool WindowPlatform::PollEvent(SDL_Event& event) {
 void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
   const SDL_Scancode code = key.keysym.scancode;
   if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
-  if (TakeOverlayKey(key)) return;
+  if (TakeOverlayKey(key) || TakeScreenshotKey(key)) return;
+  // A bound key acts as the game key it is bound to, bytes and all.
+  const KeyUsage usage = Bindings().KeyActsAs(static_cast<KeyUsage>(code));
   if (key.type == SDL_KEYDOWN) {
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT)) {
@@ -422,7 +469,7 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     if (swallowed_[code]) return;
     // A repeat sends the make code again, as the keyboard's typematic does.
     // SDL's scancodes are the USB usages the shared table is keyed by.
-    Deliver(PressBytes(code));
+    Deliver(PressBytes(usage));
   } else {
     if (swallowed_[code]) {
       swallowed_[code] = false;
@@ -431,7 +478,7 @@ void WindowPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     // SDL itself releases every key it saw pressed when the window loses the
     // keyboard focus, before it reports the loss, and never releases a key
     // it did not see pressed: no key stays down for the program.
-    Deliver(ReleaseBytes(code));
+    Deliver(ReleaseBytes(usage));
   }
 }
 
@@ -441,8 +488,80 @@ bool WindowPlatform::TakeOverlayKey(const SDL_KeyboardEvent& key) {
   return overlay_.TakeKey(key.keysym.scancode, key.type == SDL_KEYDOWN && !key.repeat);
 }
 
+// F12 and Print Screen save the frame on the screen; the program never sees them.
+bool WindowPlatform::TakeScreenshotKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code != SDL_SCANCODE_F12 && code != SDL_SCANCODE_PRINTSCREEN) return false;
+  if (key.type == SDL_KEYDOWN && !key.repeat) SaveScreenshot();
+  return true;
+}
+
+void WindowPlatform::SaveScreenshot() {
+  // Events are handled right after a presentation, before the loop draws on:
+  // video memory and the colour registers are the frame on the screen.
+  const SavedScreenshot saved =
+      WriteScreenshot(settings_.screenshotDirectory, PresentedFrames(), ScreenPng(VideoMemory(), DacTable()));
+  if (saved.error.empty()) {
+    overlay_.ShowNotice("SAVED " + saved.path.string(), MonotonicNow());
+  } else {
+    overlay_.ShowNotice("NOT SAVED: " + saved.error, MonotonicNow());
+    ReportError("Screenshot not saved: " + saved.error);
+  }
+}
+
+void WindowPlatform::OpenGamepads() {
+  // Without the controller subsystem play goes on with the keyboard alone.
+  // Controllers present now and plugged in later arrive as "added" events.
+  gamepadsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void WindowPlatform::CloseGamepads() {
+  // Nothing is released: as with the keyboard, play is over when the window
+  // closes, and a release now would reach the program after its last pass.
+  for (auto& [id, controller] : gamepads_) SDL_GameControllerClose(controller);
+  gamepads_.clear();
+  padKeys_ = GamepadKeys();
+  if (gamepadsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  gamepadsInit_ = false;
+}
+
+void WindowPlatform::HandleGamepad(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      // `which` is a device index here, an instance everywhere else.
+      if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (!gamepads_.emplace(id, controller).second) SDL_GameControllerClose(controller);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = gamepads_.find(event.cdevice.which); it != gamepads_.end()) {
+        Deliver(padKeys_.Removed(it->first, Bindings()));
+        SDL_GameControllerClose(it->second);
+        gamepads_.erase(it);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      // SDL's buttons up to the d-pad are in PadControl's order; the rest are unbindable.
+      if (event.cbutton.button < PadButtonCount)
+        Deliver(padKeys_.Button(event.cbutton.which, static_cast<PadControl>(event.cbutton.button),
+                                event.type == SDL_CONTROLLERBUTTONDOWN, Bindings()));
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (event.caxis.axis < PadAxisCount)
+        Deliver(padKeys_.Axis(event.caxis.which, static_cast<PadAxis>(event.caxis.axis), event.caxis.value,
+                              Bindings()));
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<Platform> MakeWindowPlatform() { return std::make_unique<WindowPlatform>(); }
+std::unique_ptr<Platform> MakeWindowPlatform(const WindowSettings& settings) {
+  return std::make_unique<WindowPlatform>(settings);
+}
 
 }  // namespace qvn

@@ -1,9 +1,10 @@
 // The browser build in headless Chromium against the native build: key
-// scripts played with real key presses, frame by frame, every presented
-// frame read back from the page and compared byte for byte with the native
-// program's frames drawn through its colour registers; the console text of
-// the text phases; the exit code; a focus loss that releases held keys; the
-// overlay over the picture; the options kept in the address; a phone's
+// scripts played with real key presses (and one with a stubbed gamepad),
+// frame by frame, every presented frame read back from the page and compared
+// byte for byte with the native program's frames drawn through its colour
+// registers; the console text of the text phases; the exit code; a focus
+// loss that releases held keys; F12's file, byte for byte qvntool render's;
+// the overlay over the picture; the options kept in the address; a phone's
 // screen; play offline from the service worker's cache, and a new build that
 // replaces it.
 //
@@ -12,22 +13,21 @@
 // The page runs with ?fps=step: it presents one frame after another only as
 // far as qvn.runTo lets it, so keys go in after exactly the frame the script
 // names, and nothing here waits on the clock.
-import {after, before, test} from 'node:test';
+import {before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
-import {appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateRawSync, inflateSync} from 'node:zlib';
 
 import {writeServiceWorker} from '../../web/offline-list.mjs';
 import {startServer} from '../../web/serve.mjs';
-import {launchChromium} from './chromium.mjs';
+import {describeDifference, keyActions, playNative as playNativeScript, readScript, scriptFile, serveSite}
+  from './support.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const {values: options} = parseArgs({
   options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'},
     screenshots: {type: 'string'}},
@@ -37,96 +37,31 @@ for (const name of ['site', 'qvntool', 'data']) {
   options[name] = resolve(options[name]);
 }
 
-const FRAME_BYTES = 320 * 200 * 4;
 const INTRODUCTION_LINES = 23;
 const RATE_LINE = /^\d+\.\d\d Frames per second\.$/m;
 
-// --- Key scripts: "FRAME CODE [CODE ...]" lines of set-1 bytes.
-function readScript(name) {
-  const frames = new Map();
-  const text = readFileSync(join(here, 'scripts', `${name}.keys`), 'utf8');
-  for (const line of text.split('\n')) {
-    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter(Boolean).map(Number);
-    if (!words.length) continue;
-    const [frame, ...codes] = words;
-    frames.set(frame, [...(frames.get(frame) ?? []), ...codes]);
-  }
-  return frames;
-}
-
-// The bytes a key sends, back to the key that the driver presses for them.
-const KEY_OF_MAKE = {
-  '1': 'Escape', '23': 'KeyI', '57': 'Space',
-  '224 72': 'ArrowUp', '224 80': 'ArrowDown', '224 75': 'ArrowLeft', '224 77': 'ArrowRight',
-};
-function keyActions(codes) {
-  const actions = [];
-  for (let i = 0; i < codes.length; ++i) {
-    const prefix = codes[i] === 224 ? '224 ' : '';
-    if (prefix) ++i;
-    const code = codes[i];
-    const key = KEY_OF_MAKE[prefix + (code & 0x7f)];
-    if (!key) throw new Error(`no key sends ${prefix}${code}`);
-    actions.push({key, down: (code & 0x80) === 0});
-  }
-  return actions;
-}
-
-// --- The native program's run of a script: its console output and frames.
+// --- The native program's run of a script: its console output, its frames
+// and the pose each frame was drawn from.
 const work = mkdtempSync(join(tmpdir(), 'qvn-browser-'));
 function playNative(name, script, programArguments = [], data = options.data) {
-  const dump = join(work, name);
-  const keys = join(here, 'scripts', `${script}.keys`);
-  const output = execFileSync(options.qvntool,
-      ['play', '--headless', '--demo', keys, '--dump', dump, '--', ...programArguments],
-      {cwd: data, encoding: 'latin1'});
-  const dac = readFileSync(join(dump, 'palette.dac'));
-  const widen = (level) => (level << 2) | (level >> 4);
-  const frames = readdirSync(dump).filter((f) => f.endsWith('.raw')).sort().map((file) => {
-    const page = readFileSync(join(dump, file));
-    const rgba = Buffer.alloc(FRAME_BYTES);
-    for (let i = 0; i < page.length; ++i) {
-      rgba[4 * i] = widen(dac[3 * page[i]]);
-      rgba[4 * i + 1] = widen(dac[3 * page[i] + 1]);
-      rgba[4 * i + 2] = widen(dac[3 * page[i] + 2]);
-      rgba[4 * i + 3] = 255;
-    }
-    return rgba;
-  });
-  return {output, frames};
-}
-
-function describeDifference(frame, actual, expected) {
-  let count = 0;
-  let first = -1;
-  for (let i = 0; i < FRAME_BYTES; i += 4) {
-    if (actual.compare(expected, i, i + 4, i, i + 4) !== 0) {
-      ++count;
-      if (first < 0) first = i / 4;
-    }
-  }
-  const [x, y] = [first % 320, Math.floor(first / 320)];
-  return `frame ${frame}: ${count} pixels differ, the first at (${x}, ${y}): ` +
-      `browser ${[...actual.subarray(4 * first, 4 * first + 4)]}, ` +
-      `native ${[...expected.subarray(4 * first, 4 * first + 4)]}`;
+  const trace = join(work, `${name}.trace`);
+  const run = playNativeScript(options.qvntool,
+      {data, keys: scriptFile(script), dump: join(work, name), options: ['--trace', trace], programArguments});
+  // The pose each frame was drawn from: the start, then what each pass left.
+  const poses = ['416,352,976', ...readFileSync(trace, 'latin1').trim().split('\n')
+      .map((line) => line.split(' ').slice(1, 4).join(','))];
+  return {...run, poses};
 }
 
 // --- The browser.
-let browser;
-let server;
-let site;
-before(async () => {
-  ({server, url: site} = await startServer(options.site));
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(work, {recursive: true, force: true});
-});
+const served = serveSite(options.site, work);
 
-async function openPage(query = '?fps=step', contextOptions = {}, at = site) {
-  const context = await browser.newContext({viewport: {width: 1024, height: 800}, ...contextOptions});
+// A fresh context at the page's address: `contextOptions` for Playwright's
+// newContext, `prepare` to set the context up before the page opens, `at`
+// another site's address.
+async function openPage(query = '?fps=step', {contextOptions = {}, prepare = async () => {}, at = served.site} = {}) {
+  const context = await served.browser.newContext({viewport: {width: 1024, height: 800}, ...contextOptions});
+  await prepare(context);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
@@ -144,6 +79,45 @@ async function press(page, actions) {
   await page.waitForFunction((n) => qvn.inputEvents >= n, before + actions.length);
 }
 
+// --- A gamepad, as navigator.getGamepads shows it to the page: one pad of
+// the standard mapping whose controls the test moves.
+async function stubGamepad(context) {
+  await context.addInitScript(() => {
+    const pad = {index: 0, id: 'stub', connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.stubPad = pad;
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => [pad, null, null, null]});
+  });
+}
+
+// Which control of the stub stands for each key of the scripts: the stick
+// walks and turns left, the d-pad turns right and backs off.
+const PAD_OF_KEY = {
+  ArrowUp: {axis: 1, value: -1}, ArrowLeft: {axis: 0, value: -1},
+  ArrowRight: {button: 15}, ArrowDown: {button: 13},
+  Space: {button: 0}, KeyI: {button: 3}, Escape: {button: 9},
+};
+async function pressPad(page, actions) {
+  for (const {key, down} of actions) {
+    const control = PAD_OF_KEY[key];
+    const before = await page.evaluate(() => qvn.inputEvents);
+    const changed = await page.evaluate(({control, down}) => {
+      if (control.axis !== undefined) {
+        const value = down ? control.value : 0;
+        if (stubPad.axes[control.axis] === value) return false;
+        stubPad.axes[control.axis] = value;
+      } else {
+        const button = stubPad.buttons[control.button];
+        if (button.pressed === down) return false;  // a gamepad does not repeat a held control
+        Object.assign(button, {pressed: down, touched: down, value: down ? 1 : 0});
+      }
+      return true;
+    }, {control, down});
+    // Each change is one event, which the page polls for on its own.
+    if (changed) await page.waitForFunction((n) => qvn.inputEvents > n, before);
+  }
+}
+
 async function readFrame(page) {
   return Buffer.from(await page.evaluate(() => qvn.frame()), 'base64');
 }
@@ -151,7 +125,7 @@ async function readFrame(page) {
 // Starts the program past its introduction, plays `keys` frame by frame and
 // checks each frame against `native`; `during(frame)` may act after the
 // frame's keys. Returns the console of the run.
-async function play(page, keys, native, during = async () => {}) {
+async function play(page, keys, native, during = async () => {}, input = press) {
   const introduction = await page.evaluate(() => qvn.screenText());
   await page.keyboard.press('Enter');
   let state = await page.evaluate(() => qvn.runTo(1));
@@ -161,7 +135,7 @@ async function play(page, keys, native, during = async () => {}) {
     const actual = await readFrame(page);
     if (!actual.equals(native.frames[frame - 1]))
       assert.fail(describeDifference(frame, actual, native.frames[frame - 1]));
-    if (keys.has(frame)) await press(page, keyActions(keys.get(frame)));
+    if (keys.has(frame)) await input(page, keyActions(keys.get(frame)));
     await during(frame);
     state = await page.evaluate((f) => qvn.runTo(f), frame + 1);
   }
@@ -179,7 +153,7 @@ async function play(page, keys, native, during = async () => {}) {
 
 const natives = {};
 before(() => {
-  for (const name of ['walk', 'doors', 'ice', 'focus']) natives[name] = playNative(name, name);
+  for (const name of ['walk', 'doors', 'ice', 'focus', 'pad', 'short']) natives[name] = playNative(name, name);
   natives.nofloor = playNative('nofloor', 'walk', ['-nofloor']);
 });
 
@@ -207,10 +181,10 @@ for (const name of ['walk', 'doors', 'ice']) {
   });
 }
 
-// A PNG as browsers write a canvas: 8-bit RGBA, one filter byte a row.
+// An 8-bit indexed PNG, as the program writes its screenshots, to RGBA.
 function decodePng(png) {
   assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'PNG signature');
-  let width = 0, height = 0;
+  let width = 0, height = 0, palette = null;
   const idat = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
@@ -218,42 +192,62 @@ function decodePng(png) {
     const body = png.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') {
       [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
-      assert.deepEqual([body[8], body[9]], [8, 6], '8-bit RGBA');
-    } else if (type === 'IDAT') idat.push(body);
+      assert.deepEqual([body[8], body[9]], [8, 3], '8-bit indexed');
+    } else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') idat.push(body);
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * 4;
-  const out = Buffer.alloc(stride * height);
+  const indices = Buffer.alloc(width * height);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= 4 ? out[y * stride + x - 4] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= 4 && y > 0 ? out[(y - 1) * stride + x - 4] : 0;
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; ++x) {
+      const a = x > 0 ? indices[y * width + x - 1] : 0;
+      const b = y > 0 ? indices[(y - 1) * width + x] : 0;
+      const c = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
       const p = a + b - c;
       const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      out[y * stride + x] = (line[x] + predictor) & 0xff;
+      indices[y * width + x] = (line[x] + predictor) & 0xff;
     }
   }
-  return {width, height, rgba: out};
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < indices.length; ++i) {
+    palette.copy(rgba, 4 * i, 3 * indices[i], 3 * indices[i] + 3);
+    rgba[4 * i + 3] = 255;
+  }
+  return {width, height, rgba};
 }
 
 test('-nofloor from the address: the flat floor and ceiling, frame for frame; F12 saves the frame', async () => {
   const {context, page, problems} = await openPage('?fps=step&nofloor');
-  let saved;
+  let download;
   const run = await play(page, readScript('walk'), natives.nofloor, async (frame) => {
     if (frame !== 40) return;
-    const download = page.waitForEvent('download');
+    // The program saves the frame as it goes on, before it draws the next.
+    download = page.waitForEvent('download');
     await page.keyboard.press('F12');
-    saved = await download;
   });
+  const saved = await download;
   assert.equal(saved.suggestedFilename(), 'qvntut8-000040.png');
-  const png = decodePng(readFileSync(await saved.path()));
+  const bytes = readFileSync(await saved.path());
+  const png = decodePng(bytes);
   assert.deepEqual([png.width, png.height], [320, 200]);
   assert.ok(png.rgba.equals(natives.nofloor.frames[39]), 'the PNG is frame 40 through the palette');
+  // The very file that the native tools, and F12 in the window, write of that frame.
+  const rendered = join(work, 'frame40.png');
+  execFileSync(options.qvntool, ['render', '--at', natives.nofloor.poses[39], '--nofloor', '--data', options.data,
+    '-o', rendered]);
+  assert.ok(bytes.equals(readFileSync(rendered)), 'the PNG is not the one qvntool render writes');
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a gamepad plays as the keys do: every frame as the native replay of the same keys', async () => {
+  const {context, page, problems} = await openPage('?fps=step', {prepare: stubGamepad});
+  const run = await play(page, readScript('pad'), natives.pad, async () => {}, pressPad);
   assert.equal(run.exitCode, 0);
   assert.deepEqual(problems, []);
   await context.close();
@@ -386,6 +380,18 @@ test('a zip of data files is played over the default data set', async () => {
   await context.close();
 });
 
+test('a settings file among the data files binds keys: W walks as Up does', async () => {
+  const {context, page, problems} = await openPage();
+  await page.setInputFiles('#picker', {name: 'qvntut8.conf', mimeType: 'text/plain',
+    buffer: Buffer.from('# WASD\nkey.up = KeyW\nfps = 35  # the page keeps its own pace\n')});
+  await page.waitForFunction(() => qvn.runs === 2 && qvn.waitingForKey);
+  const withW = (page, actions) => press(page, actions.map((a) => (a.key === 'ArrowUp' ? {...a, key: 'KeyW'} : a)));
+  const run = await play(page, readScript('short'), natives.short, async () => {}, withW);
+  assert.equal(run.exitCode, 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('a data file that ends early stops the program as natively, with its error number', async () => {
   // The icy floor's picture cut short: the stop comes in the graphics phase,
   // after the program has been suspended in its first key wait.
@@ -488,7 +494,7 @@ test('the flat floor, the pace and full screen are the page\'s controls, and the
   await paced.page.waitForFunction(() => !document.fullscreenElement);
   await paced.page.waitForFunction(`!(${inAddress})()`);
   // From the address, at the first key, which browsers require.
-  await paced.page.goto(`${site}?fps=step&fullscreen`);
+  await paced.page.goto(`${served.site}?fps=step&fullscreen`);
   await paced.page.waitForFunction(() => window.qvn && qvn.waitingForKey && !document.fullscreenElement);
   await paced.page.keyboard.press('Enter');
   await paced.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
@@ -504,7 +510,7 @@ function overlaps(a, b) {
 for (const [name, viewport] of [['upright', {width: 390, height: 844}], ['on its side', {width: 844, height: 390}]]) {
   test(`a phone ${name}: text of 12 CSS px or more, the picture as large as fits, touch keys that work`, async () => {
     const {context, page, problems} = await openPage('?fps=step',
-        {viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+        {contextOptions: {viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true}});
     const screenshot = async (phase) => {
       if (!options.screenshots) return;
       mkdirSync(options.screenshots, {recursive: true});
@@ -574,7 +580,7 @@ async function serviceWorkerReady(page) {
   await page.waitForFunction(() => !!navigator.serviceWorker.controller);
 }
 
-test('after one visit the page installs and plays offline, every file from the cache of its build', async () => {
+test('after one visit the page installs and plays offline, every file from the cache of its build, the lesson and the editor too', async () => {
   const {context, page, problems} = await openPage();
   await serviceWorkerReady(page);
   const cdp = await context.newCDPSession(page);
@@ -602,6 +608,18 @@ test('after one visit the page installs and plays offline, every file from the c
       'offline');
   const run = await play(page, readScript('walk'), natives.walk);
   assert.equal(run.exitCode, 0);
+  // The site's other pages come from the same cache, with their modules.
+  const ready = {
+    'learn.html': (p) => p.waitForFunction(() => window.lesson).then(() => p.evaluate(() => lesson.ready)),
+    'editor.html': (p) => p.waitForFunction(() => window.qvnEditor?.ready),
+  };
+  for (const name of Object.keys(ready)) {
+    const other = await context.newPage();
+    other.on('pageerror', (error) => problems.push(`${name}: ${error}`));
+    await other.goto(`${served.site}${name}`);
+    await ready[name](other);
+    assert.ok(await other.evaluate(() => !!navigator.serviceWorker.controller), `${name} is served by the worker`);
+  }
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -609,12 +627,12 @@ test('after one visit the page installs and plays offline, every file from the c
 test('a new build of the site replaces the cached one whole, in every open page at once', async () => {
   const copy = join(work, 'site-copy');
   cpSync(options.site, copy, {recursive: true});
-  const served = await startServer(copy);
+  const next = await startServer(copy);
   try {
-    const {context, page, problems} = await openPage('?fps=step', {}, served.url);
+    const {context, page, problems} = await openPage('?fps=step', {at: next.url});
     await serviceWorkerReady(page);
     const second = await context.newPage();
-    await second.goto(served.url);
+    await second.goto(next.url);
     await second.waitForFunction(() => window.qvn && qvn.waitingForKey && navigator.serviceWorker.controller);
     const [old] = await page.evaluate(() => caches.keys());
 
@@ -651,6 +669,6 @@ test('a new build of the site replaces the cached one whole, in every open page 
     assert.deepEqual(problems, []);
     await context.close();
   } finally {
-    served.server.close();
+    next.server.close();
   }
 });

@@ -3,7 +3,7 @@
 # other either. A room is a folder, or a folder inside tools/: a file belongs to
 # the longest room its path starts with. Run as: cmake -DROOT=DIR -P check_layers.cmake
 set(FLOORS
-  "draw;text"
+  "draw;text;png"
   "platform"
   "tables;world"
   "raycast"
@@ -15,7 +15,7 @@ set(FLOORS
   "tools/frames"
   "tools/pictures"
   "tools/explain"
-  "tools/commands"
+  "tools/commands;tools/lesson"
   "tools/qvntool")
 
 if(NOT ROOT)

@@ -56,9 +56,10 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     in = open(setup.terminal.c_str(), O_RDWR);
     if (in >= 0) ioctl(in, TIOCSCTTY, 0);
   }
-  int out = setup.out.empty() && in >= 0 && !setup.terminal.empty()
-                ? dup(in)
-                : open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = -1;
+  if (setup.out.empty() && in >= 0 && !setup.terminal.empty()) out = dup(in);
+  else if (setup.outReadOnly) out = open(setup.out.c_str(), O_RDONLY);
+  else out = open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = open(setup.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(setup.cwd.c_str()) != 0) _exit(126);
   if (setup.asNobody && geteuid() == 0) {

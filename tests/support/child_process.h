@@ -24,6 +24,8 @@ struct ChildSetup {
   std::string terminal;
   // Empty `out` with a terminal: standard output goes to the terminal as well.
   std::filesystem::path out, err;
+  // `out` opened for reading only: every write to standard output fails.
+  bool outReadOnly = false;
   // Run as the unprivileged user "nobody" (when the tests run as root), so
   // that file permissions count.
   bool asNobody = false;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace qvn::test {
 
@@ -63,6 +65,28 @@ void ExpectMatchesGolden(const std::string& name, const tool::RgbImage& actual) 
   tool::WritePng(diffFile, DiffImage(expected, actual));
   ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden
                 << "\n  actual: " << actualFile << "\n  diff:   " << diffFile
+                << "\n  if the change is intended: scripts/accept-golden";
+}
+
+void ExpectMatchesGoldenText(const std::string& file, const std::string& actual) {
+  const fs::path golden = fs::path(QVN_SOURCE_DIR) / "tests" / "golden" / file;
+  if (std::getenv("QVN_ACCEPT_GOLDEN")) {
+    std::ofstream(golden, std::ios::binary) << actual;
+    std::printf("accepted %s\n", golden.c_str());
+    return;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << golden << " is missing; scripts/accept-golden creates it";
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (actual == expected) return;
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const fs::path out = fs::path(QVN_BINARY_DIR) / "golden";
+  fs::create_directories(out);
+  const fs::path actualFile = out / file;
+  std::ofstream(actualFile, std::ios::binary) << actual;
+  ADD_FAILURE() << file << " differs from " << golden << " from byte " << at << ": ..."
+                << actual.substr(at < 40 ? 0 : at - 40, 80) << "...\n  actual: " << actualFile
                 << "\n  if the change is intended: scripts/accept-golden";
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_tool.h"
 
 namespace qvn::test {
@@ -20,17 +21,6 @@ TraceRow ParseTraceRow(const std::string& line) {
   if (r.doors.size() != r.doorCount) throw std::runtime_error("door count mismatch: " + line);
   return r;
 }
-
-namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& keys) {
   {

@@ -19,10 +19,17 @@ struct RunOptions {
   // Run as the unprivileged user "nobody" (when the tests run as root), so
   // that file permissions count.
   bool asNobody = false;
+  // Standard output into this file instead of ToolRun::out (opened for
+  // reading only with `outReadOnly`, so that every write fails).
+  std::filesystem::path out{};
+  bool outReadOnly = false;
 };
 
 // Runs `program` with `args` in directory `cwd`, stdin from /dev/null.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& cwd, const RunOptions& options = {});
+
+// The commands that `qvntool --help` lists, by name; empty when it fails.
+std::vector<std::string> QvntoolCommands();
 
 }  // namespace qvn::test

@@ -38,6 +38,10 @@ void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+  WriteBytes(file, Bytes(text.begin(), text.end()));
+}
+
 Bytes ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

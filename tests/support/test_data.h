@@ -28,6 +28,7 @@ class TempDir {
 using Bytes = std::vector<uint8_t>;
 
 void WriteBytes(const std::filesystem::path& file, const Bytes& bytes);
+void WriteText(const std::filesystem::path& file, const std::string& text);
 Bytes ReadBytes(const std::filesystem::path& file);
 
 // A picture file: header of width - 1 and height - 1, then pixel(x, y) row by row.

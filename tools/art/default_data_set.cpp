@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/run_error.h"
+#include "text/escaped.h"
 #include "tools/art/art.h"
 #include "tools/formats/file_bytes.h"
 #include "tools/formats/level_text.h"
@@ -49,28 +51,7 @@ std::vector<DataFile> DefaultDataSet() {
 }
 
 std::vector<std::filesystem::path> WriteDefaultDataSet(const std::filesystem::path& dir, bool force) {
-  const std::vector<DataFile> files = DefaultDataSet();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::error_code kind;
-  if (std::filesystem::exists(dir, kind) && !std::filesystem::is_directory(dir, kind))
-    throw std::runtime_error(dir.string() + ": is not a directory");
-  if (ec) throw std::runtime_error(dir.string() + ": cannot make the directory: " + ErrnoText(ec.value()));
-  // Everything is compared before anything is written, so that a refusal writes nothing.
-  std::vector<const DataFile*> toWrite;
-  std::vector<std::filesystem::path> differing;
-  for (const DataFile& file : files) {
-    const std::filesystem::path path = dir / file.name;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
-      toWrite.push_back(&file);
-    } else if (ReadFileBytes(path) != file.bytes) {
-      differing.push_back(path);
-      toWrite.push_back(&file);
-    }
-  }
-  if (!differing.empty() && !force) return differing;
-  for (const DataFile* file : toWrite) WriteFileBytes(dir / file->name, file->bytes);
-  return {};
+  return WriteFilesInto(dir, DefaultDataSet(), force);
 }
 
 }  // namespace qvn::tool

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "text/escaped.h"
 #include "tools/art/default_data_set.h"
 #include "tools/checks/reachable_cells.h"
 #include "tools/formats/file_bytes.h"
@@ -18,9 +19,10 @@ namespace qvn::tool {
 namespace {
 
 namespace fs = std::filesystem;
+using Cells = std::vector<std::pair<int, int>>;
 
 // Lines of one kind of finding about single cells before the rest are counted.
-constexpr int CellsListed = 10;
+constexpr size_t CellsListed = 10;
 
 std::string Cell(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
@@ -51,16 +53,15 @@ class Checker {
   std::vector<Finding> Findings() { return std::move(findings_); }
 
  private:
-  void Error(const std::string& file, const std::string& place, const std::string& message) {
-    findings_.push_back({true, file, place, message});
+  void Error(const std::string& file, const std::string& place, const std::string& message, Cells cells = {}) {
+    findings_.push_back({true, file, place, message, std::move(cells)});
   }
-  void Warn(const std::string& file, const std::string& place, const std::string& message) {
-    findings_.push_back({false, file, place, message});
+  void Warn(const std::string& file, const std::string& place, const std::string& message, Cells cells = {}) {
+    findings_.push_back({false, file, place, message, std::move(cells)});
   }
 
   std::string Shown(const std::string& name) const {
-    const std::string escaped = EscapeTextureName(name);
-    return dir_ == "." ? escaped : (dir_ / escaped).string();
+    return EscapedPath(dir_ == "." ? name : (dir_ / name).string());
   }
 
   // The first `limit` bytes of a file the program opens as `name`, found as it
@@ -80,9 +81,8 @@ class Checker {
     }
     try {
       head = ReadFileHead(found, limit);
-    } catch (const std::runtime_error& e) {
-      const std::string what = e.what(), prefix = found.string() + ": ";
-      Error(shown, "", what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what);
+    } catch (const FileError& e) {
+      Error(shown, "", e.reason);
       return false;
     }
     return true;
@@ -114,71 +114,78 @@ class Checker {
   uint8_t At(int x, int y) const { return level_.Cells[x - 1][y - 1]; }
 
   void CheckCells(const std::string& shown) {
-    int aboveEight = 0, openBorder = 0, doorsUnwalled = 0;
-    int firstOpenX = 0, firstOpenY = 0;
-    int firstUse[9][2] = {};
+    Cells aboveEight, openBorder, doorsUnwalled, uses[5];
     for (int y = 1; y <= GridSize; ++y)
       for (int x = 1; x <= GridSize; ++x) {
         const uint8_t code = At(x, y);
-        if (code > MaxCellCode && ++aboveEight <= CellsListed)
-          Error(shown, Cell(x, y), "code " + std::to_string(code) +
-                                       "; cell codes go from 0 to 8: the program refuses the level");
-        if (code <= MaxCellCode && firstUse[code][0] == 0) {
-          firstUse[code][0] = x;
-          firstUse[code][1] = y;
+        if (code > MaxCellCode) {
+          aboveEight.push_back({x, y});
+          if (aboveEight.size() <= CellsListed)
+            Error(shown, Cell(x, y), "code " + std::to_string(code) +
+                                         "; cell codes go from 0 to 8: the program refuses the level",
+                  {{x, y}});
         }
+        if (code >= 1 && code <= 4) uses[code].push_back({x, y});
         if (OnBorder(x, y)) {
-          if (Passable(code) && openBorder++ == 0) {
-            firstOpenX = x;
-            firstOpenY = y;
-          }
+          if (Passable(code)) openBorder.push_back({x, y});
         } else if (code == CellDoor) {
           const bool acrossX = !Passable(At(x - 1, y)) && !Passable(At(x + 1, y));
           const bool acrossY = !Passable(At(x, y - 1)) && !Passable(At(x, y + 1));
-          if (!acrossX && !acrossY && ++doorsUnwalled <= CellsListed)
-            Warn(shown, Cell(x, y), "the door has no walls on two opposite sides; its edges show as gaps");
+          if (!acrossX && !acrossY) {
+            doorsUnwalled.push_back({x, y});
+            if (doorsUnwalled.size() <= CellsListed)
+              Warn(shown, Cell(x, y), "the door has no walls on two opposite sides; its edges show as gaps", {{x, y}});
+          }
         }
       }
-    if (aboveEight > CellsListed)
-      Error(shown, "", std::to_string(aboveEight - CellsListed) + " more cells hold codes above 8");
-    if (doorsUnwalled > CellsListed)
-      Warn(shown, "", std::to_string(doorsUnwalled - CellsListed) + " more doors have no walls on two opposite sides");
-    if (openBorder > 0)
-      Error(shown, Cell(firstOpenX, firstOpenY),
-            "the border is open at " + Plural(openBorder, "cell") +
-                " (empty or doors), the first here; the player can walk off the grid");
+    if (aboveEight.size() > CellsListed)
+      Error(shown, "", std::to_string(aboveEight.size() - CellsListed) + " more cells hold codes above 8",
+            Cells(aboveEight.begin() + CellsListed, aboveEight.end()));
+    if (doorsUnwalled.size() > CellsListed)
+      Warn(shown, "", std::to_string(doorsUnwalled.size() - CellsListed) + " more doors have no walls on two opposite sides",
+           Cells(doorsUnwalled.begin() + CellsListed, doorsUnwalled.end()));
+    if (!openBorder.empty()) {
+      const auto [x, y] = openBorder.front();
+      const std::string message = "the border is open at " + Plural(openBorder.size(), "cell") +
+                                  " (empty or doors), the first here; the player can walk off the grid";
+      Error(shown, Cell(x, y), message, std::move(openBorder));
+    }
     for (int code = 1; code <= 4; ++code)
-      if (firstUse[code][0] != 0 && level_.TextureNames[code - 1][0] == 0)
-        Error(shown, Cell(firstUse[code][0], firstUse[code][1]),
+      if (!uses[code].empty() && level_.TextureNames[code - 1][0] == 0) {
+        const auto [x, y] = uses[code].front();
+        Error(shown, Cell(x, y),
               "walls of code " + std::to_string(code) + " but texture " + std::to_string(code) +
-                  " has no name; they show a texture that was never loaded");
+                  " has no name; they show a texture that was never loaded",
+              std::move(uses[code]));
+      }
     CheckStart(shown);
   }
 
   void CheckStart(const std::string& shown) {
     const std::string start = Cell(StartCellX, StartCellY);
+    const Cells startCell = {{StartCellX, StartCellY}};
     if (At(StartCellX, StartCellY) != CellEmpty)
       Error(shown, start, "the start cell holds code " + std::to_string(At(StartCellX, StartCellY)) +
-                              "; the player starts inside it");
+                              "; the player starts inside it", startCell);
     // Inside a wall nothing is reachable; that one finding says it all.
     if (!Passable(At(StartCellX, StartCellY))) return;
     const CellFlags reached = ReachableCells(level_);
     auto wasReached = [&](int x, int y) { return reached[x - 1][y - 1]; };
     if (!wasReached(StartCellX - 1, StartCellY) && !wasReached(StartCellX + 1, StartCellY) &&
         !wasReached(StartCellX, StartCellY - 1) && !wasReached(StartCellX, StartCellY + 1)) {
-      Error(shown, start, "the start cell is walled in on all four sides; the player cannot move");
+      Error(shown, start, "the start cell is walled in on all four sides; the player cannot move", startCell);
       return;
     }
-    int unreached = 0, firstX = 0, firstY = 0;
+    Cells unreached;
     for (int y = 2; y < GridSize; ++y)
       for (int x = 2; x < GridSize; ++x)
-        if (At(x, y) == CellEmpty && !wasReached(x, y) && unreached++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
-    if (unreached > 0)
-      Warn(shown, Cell(firstX, firstY),
-           Plural(unreached, "empty cell") + " cannot be reached from the start, even through doors; the first here");
+        if (At(x, y) == CellEmpty && !wasReached(x, y)) unreached.push_back({x, y});
+    if (!unreached.empty()) {
+      const auto [x, y] = unreached.front();
+      const std::string message =
+          Plural(unreached.size(), "empty cell") + " cannot be reached from the start, even through doors; the first here";
+      Warn(shown, Cell(x, y), message, std::move(unreached));
+    }
   }
 
   void CheckPalette() {
@@ -227,7 +234,7 @@ std::vector<Finding> CheckDataSet(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     const bool exists = fs::exists(dir, ec);
-    throw std::runtime_error(dir.string() + (exists ? ": is not a directory" : ": no such directory"));
+    throw std::runtime_error(EscapedPath(dir.string()) + (exists ? ": is not a directory" : ": no such directory"));
   }
   Checker checker(dir);
   checker.Run();

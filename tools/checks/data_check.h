@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvn::tool {
@@ -22,6 +23,9 @@ struct Finding {
   std::string file;    // as given: DIR/NAME, or NAME for the current directory
   std::string place;   // "cell (3, 4)", "entry 12", "header"; empty for the whole file
   std::string message;
+  // Every cell (x, y) the finding is about, also those its line only counts,
+  // so that an editor can show them all; empty for a finding about a file.
+  std::vector<std::pair<int, int>> cells;
 };
 
 // Errors first, then warnings, each in the order the program reads the files.

@@ -9,9 +9,12 @@ namespace qvn::tool {
 int Assets(const Args& args) {
   std::string dir;
   bool force = false;
+  OptionsSeen seen;
   for (const std::string& a : args) {
-    if (a == "--force") force = true;
-    else if (a.empty() || a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    if (a == "--force") {
+      seen.Note(a);
+      force = true;
+    } else if (a.empty() || a[0] == '-') throw UsageError{"unknown option " + Quoted(a)};
     else if (dir.empty()) dir = a;
     else throw UsageError{"assets needs one DIR"};
   }
@@ -19,7 +22,7 @@ int Assets(const Args& args) {
   const std::vector<std::filesystem::path> differing = WriteDefaultDataSet(dir, force);
   for (const std::filesystem::path& file : differing)
     std::fprintf(stderr, "qvntool: %s: differs from the default data set; not overwritten without --force\n",
-                 file.string().c_str());
+                 EscapedPath(file.string()).c_str());
   return differing.empty() ? 0 : 1;
 }
 

@@ -1,16 +1,23 @@
 // qvntool bench: how fast the frame loop's drawing runs on this machine, part
-// by part, on the data files of the current directory; then what showing the
+// by part, on a data set (as --data says or found); then what showing the
 // same frames in a window costs, or how evenly a paced window presents them.
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,46 +26,61 @@
 #include "platform/run_error.h"
 #include "shell/command_line.h"
 #include "shell/driver.h"
+#include "tables/angles.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 #include "tools/commands/view_options.h"
 #include "tools/commands/window_factory.h"
+#include "tools/formats/file_bytes.h"
 #include "tools/frames/bench_sweep.h"
+#include "tools/frames/frame_report.h"
 #include "tools/frames/frame_setup.h"
-#include "tools/frames/frame_timing.h"
 #include "world/framebuffer.h"
 
 namespace qvn::tool {
 
 namespace {
 
-constexpr int SweepPoseCount = 9;
-
 using Clock = std::chrono::steady_clock;
 
 struct BenchOptions {
   ViewOptions view;  // the start without --at
+  std::optional<std::filesystem::path> data;
   bool sweep = false;
   long frames = 1000;
   bool framesGiven = false;
   bool window = true;  // also through a window, when one can be opened
   bool pace = false;   // the window at a pace: how evenly it presents, and its CPU use
   FramePace rate;
+  std::string against;  // the folder of the yardsticks run beside the drawing, or none
+  int rounds = 1;
+  bool roundsGiven = false;
 };
+
+// Rounds of the drawing and the yardsticks, taken in turn, unless --rounds says otherwise.
+constexpr int AgainstRounds = 7;
 
 // Frames presented at a pace unless --frames says otherwise: 5 s at 70 a second.
 constexpr long PacedFrames = 350;
 
 BenchOptions ParseBenchOptions(const Args& args) {
   BenchOptions o;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& { return OptionValue(args, i); };
-    if (TakeViewOption(args, i, o.view)) continue;
+    seen.Note(a);
+    if (TakeViewOption(args, i, o.view) || TakeDataOption(args, i, o.data)) continue;
     if (a == "--frames") {
       o.frames = ParseNumber<long>(value(), 1, 10000000, "--frames");
       o.framesGiven = true;
     } else if (a == "--sweep") o.sweep = true;
     else if (a == "--no-window") o.window = false;
+    else if (a == "--against") o.against = value();
+    else if (a == "--rounds") {
+      o.rounds = ParseNumber<int>(value(), 1, 1000, "--rounds");
+      o.roundsGiven = true;
+    }
     else if (a == "--pace") o.pace = true;
     else if (a == "--fps") {
       try {
@@ -66,47 +88,75 @@ BenchOptions ParseBenchOptions(const Args& args) {
       } catch (const OptionError& e) {
         throw UsageError{e.message};
       }
-    } else throw UsageError{"unknown option '" + a + "'"};
+    } else throw UsageError{"unknown option " + Quoted(a)};
   }
   if (o.sweep && o.view.pose) throw UsageError{"--sweep chooses its own poses: no --at with it"};
   if (o.sweep && o.pace) throw UsageError{"--sweep times the drawing alone: no --pace with it"};
   if (o.pace && !o.window) throw UsageError{"--pace needs the window that --no-window leaves out"};
   if (o.pace && !o.framesGiven) o.frames = PacedFrames;
+  if (!o.against.empty() && o.pace) throw UsageError{"--against times the drawing alone: no --pace with it"};
+  if (!o.against.empty() && !o.roundsGiven) o.rounds = AgainstRounds;
   return o;
 }
 
-void PrintPose(const BenchOptions& o, uint8_t* video) {
-  const FrameTiming t = TimeFrames(*o.view.pose, o.frames, o.view.floor, video);
-  std::printf("%ld frames from %d,%d,%d in %.3f s: %.1f frames per second\n", o.frames, o.view.pose->x,
-              o.view.pose->y, o.view.pose->angle, t.seconds, t.seconds > 0 ? o.frames / t.seconds : 0.0);
-  const struct {
-    const char* name;
-    StageTime time;
-  } stages[] = {{"view cast", t.cast},
-                {o.view.floor ? "floor and ceiling" : "flat fill", t.floor},
-                {"walls", t.walls},
-                {"copy to video memory", t.copy},
-                {"whole frame", t.frame}};
-  for (const auto& s : stages)
-    std::printf("  %-22s %9.1f us per frame, median %.1f\n", s.name, s.time.mean, s.time.median);
-  std::printf("  mean ray length %.0f\n", t.meanRay);
+// The median microseconds per frame that a yardstick prints after "median ";
+// a ProgramError when it cannot be run or prints none. The program is run
+// directly, with its arguments as they are: no shell reads the folder's name.
+double RunYardstick(const std::vector<std::string>& argv) {
+#ifdef _WIN32
+  (void)argv;
+  throw ProgramError(1, "--against runs its yardsticks only on POSIX systems");
+#else
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw ProgramError(1, "cannot run " + Quoted(argv[0]) + ": " + ErrnoText(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(pipeFds[0]);
+  if (spawned != 0) throw ProgramError(1, "cannot run " + Quoted(argv[0]) + ": " + ErrnoText(spawned));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const size_t at = text.find("median ");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+    throw ProgramError(1, "the yardstick " + Quoted(argv[0]) + " gave no median (exit status " +
+                              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+  return std::strtod(text.c_str() + at + 7, nullptr);
+#endif
 }
 
-// One line a pose, by growing mean ray length: where the time of each stage
-// goes as the view deepens.
-void PrintSweep(const BenchOptions& o, uint8_t* video) {
-  const std::vector<Pose> poses = SweepPoses(SweepPoseCount);
-  std::printf("%zu poses from a wall to the longest view, %ld frames each; median us per frame\n",
-              poses.size(), o.frames);
-  std::printf("  %-16s %6s %7s %7s %7s %7s %7s\n", "pose", "ray", "cast", o.view.floor ? "floor" : "flat",
-              "walls", "copy", "frame");
-  for (const Pose& p : poses) {
-    const FrameTiming t = TimeFrames(p, o.frames, o.view.floor, video);
-    const std::string at = std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.angle);
-    std::printf("  %-16s %6.0f %7.1f %7.1f %7.1f %7.1f %7.1f\n", at.c_str(), t.meanRay, t.cast.median,
-                t.floor.median, t.walls.median, t.copy.median, t.frame.median);
+// The yardsticks as programs of the folder given to --against, each run
+// for its frames at the pose and its median read from what it prints.
+class YardstickPrograms final : public Yardsticks {
+ public:
+  explicit YardstickPrograms(const std::string& dir) : dir_(dir) {}
+  double FillLimit(long frames) override {
+    return RunYardstick({dir_ + "/qvn_limit", std::to_string(frames)});
   }
-}
+  double Textbook(const Pose& p, long frames) override {
+    return RunYardstick({dir_ + "/qvn_textbook", "qvntut8.map", std::to_string(p.x), std::to_string(p.y),
+                         std::to_string(p.angle), std::to_string(frames)});
+  }
+
+ private:
+  std::string dir_;
+};
+
+ReportOptions ReportOf(const BenchOptions& o) { return ReportOptions{o.frames, o.view.floor, o.rounds}; }
 
 // Processor time of the whole process, every thread of it (the graphics
 // libraries' own included), in seconds.
@@ -143,7 +193,7 @@ std::unique_ptr<Platform> OpenBenchWindow(const Platform& from, FramePace pace) 
     std::printf("window: none in this build\n");
     return nullptr;
   }
-  std::unique_ptr<Platform> window = MakeWindow();
+  std::unique_ptr<Platform> window = MakeWindow({});
   window->SetFramePace(pace);
   try {
     window->SetVideoMode(VideoModeGraphics);
@@ -157,36 +207,63 @@ std::unique_ptr<Platform> OpenBenchWindow(const Platform& from, FramePace pace) 
   return window;
 }
 
-// Unpaced: the processor time and the wall time a presentation costs, alone
-// and with the drawing of the frame before it, as in play.
-void BenchPresentation(const BenchOptions& o, Platform& window) {
-  DrawPose(o, window.VideoMemory());
-  window.PresentVideoMemory();  // the first one sizes the surfaces
-  std::printf("window: %s\n", window.PresentationInfo().c_str());
-  struct Run {
-    const char* name;
-    bool draw;
-  };
-  for (const Run& run : {Run{"presentation alone", false}, Run{"drawing and presentation", true}}) {
-    const double cpu = ProcessorSeconds();
-    const Clock::time_point begin = Clock::now();
-    for (long f = 0; f < o.frames; ++f) {
-      if (run.draw) DrawPose(o, window.VideoMemory());
-      window.PresentVideoMemory();
-    }
-    const double wall = Milliseconds(Clock::now() - begin) / o.frames;
-    const double used = (ProcessorSeconds() - cpu) * 1000 / o.frames;
-    std::printf("  %-26s %7.3f ms CPU (all threads), %7.3f ms wall per frame\n", run.name, used,
-                wall);
-  }
-}
-
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
   return values[i];
 }
+
+// Unpaced: the processor time and the wall time a presentation costs, of
+// the same frame again and of a new view every frame (turning a unit a
+// frame, as in play), measured as the drawing with presentation less the
+// drawing alone, in rounds taken in turn; medians over the rounds.
+void BenchPresentation(const BenchOptions& o, Platform& window) {
+  DrawPose(o, window.VideoMemory());
+  window.PresentVideoMemory();  // the first one sizes the surfaces
+  std::printf("window: %s\n", window.PresentationInfo().c_str());
+  constexpr int Rounds = 11;
+  const long perRound = std::max(1L, o.frames / Rounds);
+  struct Use {
+    double cpu, wall;  // ms per frame
+  };
+  BenchOptions at = o;
+  auto run = [&](bool draw, bool turn, bool present) {
+    const double cpu = ProcessorSeconds();
+    const Clock::time_point begin = Clock::now();
+    for (long f = 0; f < perRound; ++f) {
+      if (turn) at.view.pose->angle = int16_t(at.view.pose->angle == Angle360 ? 1 : at.view.pose->angle + 1);
+      if (draw) DrawPose(at, window.VideoMemory());
+      if (present) window.PresentVideoMemory();
+    }
+    return Use{(ProcessorSeconds() - cpu) * 1000 / perRound, Milliseconds(Clock::now() - begin) / perRound};
+  };
+  std::vector<double> alone, aloneWall, drawn, drawnWall, turned, turnedWall, drawing, newView;
+  for (int r = 0; r < Rounds; ++r) {
+    const Use a = run(false, false, true), d = run(true, false, true);
+    const Use t = run(true, true, true), w = run(true, true, false);
+    alone.push_back(a.cpu), aloneWall.push_back(a.wall);
+    drawn.push_back(d.cpu), drawnWall.push_back(d.wall);
+    turned.push_back(t.cpu), turnedWall.push_back(t.wall);
+    drawing.push_back(w.cpu);
+    newView.push_back(t.cpu - w.cpu);
+  }
+  const struct {
+    const char* name;
+    const std::vector<double>& cpu;
+    const std::vector<double>* wall;
+  } lines[] = {{"presentation alone", alone, &aloneWall},
+               {"drawing and presentation", drawn, &drawnWall},
+               {"turning: drawn, presented", turned, &turnedWall},
+               {"turning: drawn alone", drawing, nullptr},
+               {"turning: presentation", newView, nullptr}};
+  for (const auto& l : lines) {
+    std::printf("  %-28s %7.3f ms CPU (all threads)", l.name, Percentile(l.cpu, 0.5));
+    if (l.wall) std::printf(", %7.3f ms wall per frame", Percentile(*l.wall, 0.5));
+    std::printf("\n");
+  }
+}
+
 
 // Paced: the time between successive presentations and the processor time
 // the whole process takes meanwhile, as a share of one core.
@@ -223,14 +300,19 @@ void BenchPacing(const BenchOptions& o, Platform& window) {
 int Bench(const Args& args) {
   BenchOptions o = ParseBenchOptions(args);
   QuietPlatform platform;
+  const std::filesystem::path data = ToolDataDirectory(o.data);
+  platform.SetDataDirectory(data);
   InstallPlatform(&platform);
-  const Pose start = StartUpForFrames(o.view.ice);
+  const Pose start = OnDataSet(data, [&] { return StartUpForFrames(o.view.ice); });
   if (!o.view.pose) o.view.pose = start;
+  std::unique_ptr<YardstickPrograms> yardsticks;
+  if (!o.against.empty()) yardsticks = std::make_unique<YardstickPrograms>(o.against);
   if (o.sweep) {
-    PrintSweep(o, platform.VideoMemory());
+    PrintSweep(ReportOf(o), yardsticks.get(), platform.VideoMemory());
     return 0;
   }
-  PrintPose(o, platform.VideoMemory());
+  if (yardsticks) PrintPoseTable(ReportOf(o), *o.view.pose, yardsticks.get(), platform.VideoMemory());
+  else PrintStages(ReportOf(o), *o.view.pose, platform.VideoMemory());
   if (!o.window) return 0;
 
   std::fflush(stdout);

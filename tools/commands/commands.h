@@ -3,6 +3,8 @@
 #pragma once
 
 #include <charconv>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,31 @@ int Bench(const Args& args);
 int Check(const Args& args);
 int Soak(const Args& args);
 int Icon(const Args& args);
+int Share(const Args& args);    // in share.cpp, with Unshare
+int Unshare(const Args& args);
 
 // Thrown for a command line that cannot be carried out; printed as "qvntool: ..." with exit 2.
 struct UsageError {
   std::string message;
+};
+
+// The options a command has met so far: each may be given once.
+class OptionsSeen {
+ public:
+  void Note(const std::string& option) {
+    if (!seen_.insert(option).second) throw UsageError{option + " is given twice"};
+  }
+
+ private:
+  std::set<std::string> seen_;
+};
+
+// A file of the data set a command reads is missing: printed as
+// "qvntool: REPORT" (the report without its error number) with the line of
+// where the data set was looked for and how to make one, exit 1.
+struct MissingDataError {
+  std::string report;
+  std::filesystem::path dataDirectory;
 };
 
 // The word after option args[i], which moves i onto it; a UsageError

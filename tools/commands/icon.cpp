@@ -1,13 +1,15 @@
 // qvntool icon: the program's icon, drawn by the engine: the view from the
-// start of the level, a square from the middle of the view window, scaled to
-// the size asked for by averaging the pixels each icon pixel covers.
+// start of a data set's level, a square from the middle of the view window,
+// scaled to the size asked for by averaging the pixels each icon pixel covers.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/quiet.h"
 #include "shell/driver.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 #include "tools/frames/frame_setup.h"
 #include "tools/pictures/frame_picture.h"
 #include "world/framebuffer.h"
@@ -53,7 +55,11 @@ RgbImage ScaledSquare(const RgbImage& frame, Crop crop, int size) {
 int Icon(const Args& args) {
   int size = 0;
   std::string output;
+  std::optional<std::filesystem::path> named;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
+    seen.Note(args[i]);
+    if (TakeDataOption(args, i, named)) continue;
     if (args[i] == "--size") size = ParseNumber(OptionValue(args, i, "a size"), 16, 512, "the size");
     else if (args[i] == "-o") output = OptionValue(args, i, "a file");
     else throw UsageError{"unknown option " + Quoted(args[i])};
@@ -63,8 +69,10 @@ int Icon(const Args& args) {
   if (!output.ends_with(".png")) throw UsageError{"FILE must end in .png, not " + Quoted(output)};
 
   QuietPlatform platform;
+  const std::filesystem::path data = ToolDataDirectory(named);
+  platform.SetDataDirectory(data);
   InstallPlatform(&platform);
-  const Pose start = StartUpForFrames(false);
+  const Pose start = OnDataSet(data, [] { return StartUpForFrames(false); });
   DrawFrame(start.x, start.y, start.angle, true);
   const int viewWidth = ViewWindow.right - ViewWindow.left + 1;
   const int viewHeight = ViewWindow.bottom - ViewWindow.top + 1;

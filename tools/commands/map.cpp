@@ -17,11 +17,13 @@ struct InOut {
 
 InOut ParseInOut(const Args& args, const char* oneAtATime) {
   InOut io;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
+      seen.Note(args[i]);
       io.out = OptionValue(args, i, "a file name");
     } else if (!args[i].empty() && args[i][0] == '-') {
-      throw UsageError{"unknown option '" + args[i] + "'"};
+      throw UsageError{"unknown option " + Quoted(args[i])};
     } else if (io.in.empty()) {
       io.in = args[i];
     } else {
@@ -60,7 +62,7 @@ int Map(const Args& args) {
   if (args[0] == "compile") return Compile(rest);
   if (args[0] == "show") return Show(rest);
   if (args[0] == "render") return MapRender(rest);
-  throw UsageError{"unknown map command '" + args[0] + "'"};
+  throw UsageError{"unknown map command " + Quoted(args[0])};
 }
 
 }  // namespace qvn::tool

@@ -19,12 +19,14 @@ struct PictureOptions {
 
 PictureOptions ParsePictureOptions(const Args& args, const char* inKind, const char* outKind) {
   PictureOptions o;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--palette" || a == "-o") seen.Note(a);
     auto value = [&](std::string& into) { into = OptionValue(args, i, "a file name"); };
     if (a == "--palette") value(o.palette);
     else if (a == "-o") value(o.out);
-    else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option '" + a + "'"};
+    else if (!a.empty() && a[0] == '-') throw UsageError{"unknown option " + Quoted(a)};
     else if (o.in.empty()) o.in = a;
     else throw UsageError{"one picture at a time"};
   }
@@ -44,7 +46,7 @@ int Picture(const Args& args) {
     std::vector<uint8_t> dac = DecodePalette(ReadFileBytes(o.palette), o.palette);
     RgbImage image = ReadPng(o.in);
     if (image.width > MaxPictureSide || image.height > MaxPictureSide)
-      throw std::runtime_error(o.in + ": " + std::to_string(image.width) + " x " +
+      throw std::runtime_error(EscapedPath(o.in) + ": " + std::to_string(image.width) + " x " +
                                std::to_string(image.height) + "; a picture file holds at most 65536 x 65536");
     // The program shows a picture as the background at 320 x 200 or as a
     // texture from its top-left 128 x 128; anything else shows black in part.
@@ -53,7 +55,7 @@ int Picture(const Args& args) {
       std::fprintf(stderr,
                    "qvntool: %s: warning: %d x %d is smaller than a texture (128 x 128) and is not a "
                    "background (320 x 200)\n",
-                   o.in.c_str(), image.width, image.height);
+                   EscapedPath(o.in).c_str(), image.width, image.height);
     WriteFileBytes(o.out, EncodePicture(RgbToIndexed(image, dac.data())));
     return 0;
   }
@@ -65,7 +67,7 @@ int Picture(const Args& args) {
     WritePng(o.out, IndexedToRgb(picture.pixels.data(), picture.width, picture.height, dac.data()));
     return 0;
   }
-  throw UsageError{"unknown picture command '" + args[0] + "'"};
+  throw UsageError{"unknown picture command " + Quoted(args[0])};
 }
 
 }  // namespace qvn::tool

@@ -1,6 +1,7 @@
 // qvntool soak: the real program, headless, under a seeded random key storm,
 // with the world's invariants checked after every pass of the frame loop.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "control/keyboard.h"
@@ -8,7 +9,9 @@
 #include "shell/driver.h"
 #include "tools/checks/key_storm.h"
 #include "tools/checks/world_invariants.h"
+#include "shell/program_usage.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/data_options.h"
 
 namespace qvn::tool {
 
@@ -17,17 +20,19 @@ namespace {
 struct SoakOptions {
   uint64_t seed = 1;
   uint32_t frames = 1000000;
-  std::string data = ".";
+  std::optional<std::filesystem::path> data;
 };
 
 SoakOptions ParseSoakOptions(const Args& args) {
   SoakOptions o;
+  OptionsSeen seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    seen.Note(a);
+    if (TakeDataOption(args, i, o.data)) continue;
     if (a == "--seed") o.seed = ParseNumber<uint64_t>(OptionValue(args, i, "a number"), 0, UINT64_MAX, "--seed");
     else if (a == "--frames") o.frames = ParseNumber<uint32_t>(OptionValue(args, i, "a number"), 1, 100000000, "--frames");
-    else if (a == "--data") o.data = OptionValue(args, i, "a directory");
-    else throw UsageError{"unknown option '" + a + "'"};
+    else throw UsageError{"unknown option " + Quoted(a)};
   }
   return o;
 }
@@ -37,7 +42,8 @@ SoakOptions ParseSoakOptions(const Args& args) {
 int Soak(const Args& args) {
   const SoakOptions o = ParseSoakOptions(args);
   HeadlessPlatform platform;
-  platform.SetDataDirectory(o.data);
+  const std::filesystem::path data = ToolDataDirectory(o.data);
+  platform.SetDataDirectory(data);
   platform.SetDemo(KeyStorm(o.seed, o.frames));
   InstallPlatform(&platform);
 
@@ -52,6 +58,7 @@ int Soak(const Args& args) {
     if (!broken.empty()) QuitRequested = true;
   };
   const int code = RunProgram(hooks);
+  if (code == ErrorFileNotFound && platform.FileFailureReason().empty()) platform.ReportError(MissingDataHint(data));
   if (code != 0) return code;  // the program has reported its error
   if (broken.empty() && invariants.tally().passes != o.frames)
     broken.push_back("the run ended after " + std::to_string(invariants.tally().passes) + " of " +

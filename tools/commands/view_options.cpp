@@ -4,10 +4,10 @@
 
 namespace qvn::tool {
 
-Pose ParsePose(const std::string& text) {
+Pose ParsePose(const std::string& text, const char* option) {
   const size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
   if (a == std::string::npos || b == std::string::npos)
-    throw UsageError{"--at needs X,Y,ANGLE, not " + Quoted(text)};
+    throw UsageError{std::string(option) + " needs X,Y,ANGLE, not " + Quoted(text)};
   // A viewpoint inside the map, world units; an angle of the turn, 0..1302.
   return Pose{static_cast<int16_t>(ParseNumber(text.substr(0, a), 0, MapUnits - 1, "X")),
               static_cast<int16_t>(ParseNumber(text.substr(a + 1, b - a - 1), 0, MapUnits - 1, "Y")),

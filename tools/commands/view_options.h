@@ -16,8 +16,9 @@ struct ViewOptions {
   bool ice = false;          // --ice: the icy floor's texture
 };
 
-// "X,Y,ANGLE": world units 0..6399 and an angle 0..1302; a UsageError otherwise.
-Pose ParsePose(const std::string& text);
+// "X,Y,ANGLE": world units 0..6399 and an angle 0..1302; a UsageError
+// naming `option` otherwise.
+Pose ParsePose(const std::string& text, const char* option = "--at");
 
 // When args[i] is one of the view's options, takes it into `view` (moving i
 // onto its value, if it has one) and returns true; false for any other.

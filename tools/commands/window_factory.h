@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/window.h"
 
 namespace qvn::tool {
 
-using WindowFactory = std::unique_ptr<Platform> (*)();
+using WindowFactory = std::unique_ptr<Platform> (*)(const WindowSettings&);
 
 // nullptr in a build without a window.
 extern WindowFactory MakeWindow;

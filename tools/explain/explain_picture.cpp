@@ -204,13 +204,6 @@ Rgb RayColour(uint8_t side, bool exact) {
   return exact ? Rgb{0, 224, 255} : Rgb{0, 100, 176};
 }
 
-bool HeightIsExact(const ViewCastDetail& cast, int c) {
-  if (c == ViewColumns - 1) return true;
-  for (int j = 0; j < cast.RunStartCount; ++j)
-    if (cast.RunStarts[j] == c || cast.RunStarts[j] == c + 1) return true;
-  return false;
-}
-
 ExplainLayout LayOutExplain(const FrameRecord& r, ColumnRange range) {
   int loX = CellOf(r.pose.x), hiX = loX, loY = CellOf(r.pose.y), hiY = loY;
   auto take = [&](int cx, int cy) {

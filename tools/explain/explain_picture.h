@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/explain/frame_explanation.h"
 #include "tools/explain/frame_record.h"
 #include "tools/pictures/png_image.h"
 #include "tools/pictures/rgb_canvas.h"
@@ -53,10 +54,6 @@ inline constexpr int LabelEvery = 20;
 // The smallest part of the grid around the player that holds every hit
 // point of the columns in `range`, as large as the panel allows.
 ExplainLayout LayOutExplain(const FrameRecord& record, ColumnRange range);
-
-// Whether the view cast looked column c's height up rather than
-// interpolating it: the first and last column of every run, and column 217.
-bool HeightIsExact(const ViewCastDetail& cast, int c);
 
 struct ExplainedRay {
   int column;

@@ -16,33 +16,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
+#include "platform/run_error.h"
+#include "text/escaped.h"
+#include "tools/formats/temporary_file.h"
+
 namespace qvn::tool {
 
-namespace {
-
-std::runtime_error FileError(const std::filesystem::path& file, const std::string& what) {
-  return std::runtime_error(file.string() + ": " + what);
-}
-
-}  // namespace
-
-std::string ErrnoText(int error) {
-  std::string text = std::strerror(error);
-  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-      !std::isupper(static_cast<unsigned char>(text[1])))
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
+FileError::FileError(const std::filesystem::path& file, const std::string& doing, const std::string& why)
+    : std::runtime_error(EscapedPath(file.string()) + ": " + (doing.empty() ? why : doing + ": " + why)),
+      why(why),
+      reason(doing.empty() ? why : doing + ": " + why) {}
 
 #ifndef _WIN32
 
 namespace {
 
-std::runtime_error ErrnoError(const std::filesystem::path& file, const char* doing, int error) {
-  return FileError(file, std::string(doing) + ": " + ErrnoText(error));
+FileError ErrnoError(const std::filesystem::path& file, const char* doing, int error) {
+  return FileError(file, doing, ErrnoText(error));
 }
 
 std::string KindOfMode(mode_t mode) {
@@ -55,9 +49,9 @@ std::string KindOfMode(mode_t mode) {
   return "a special file";
 }
 
-std::runtime_error NotRegular(const std::filesystem::path& file, mode_t mode) {
-  if (S_ISDIR(mode)) return FileError(file, "is a directory");
-  return FileError(file, "is " + KindOfMode(mode) + ", not a regular file");
+FileError NotRegular(const std::filesystem::path& file, mode_t mode) {
+  if (S_ISDIR(mode)) return FileError(file, "", "is a directory");
+  return FileError(file, "", "is " + KindOfMode(mode) + ", not a regular file");
 }
 
 class Descriptor {
@@ -135,7 +129,7 @@ int WriteAll(int fd, const void* data, size_t size) {
 void WriteInPlace(const std::filesystem::path& file, const void* data, size_t size, bool fifo) {
   int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (fifo && errno == ENXIO) throw FileError(file, "cannot write: no process reads the FIFO");
+    if (fifo && errno == ENXIO) throw FileError(file, "cannot write", "no process reads the FIFO");
     throw ErrnoError(file, "cannot write", errno);
   }
   Descriptor out(fd);
@@ -161,34 +155,46 @@ class HoldTerminatingSignals {
   sigset_t saved_;
 };
 
-void ReplaceRegular(const std::filesystem::path& shown, const std::filesystem::path& target,
-                    const void* data, size_t size, mode_t mode) {
-  std::filesystem::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string temp = (dir / ".qvntool-XXXXXX").string();
-  HoldTerminatingSignals hold;
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ErrnoError(shown, "cannot write", errno);
-  auto fail = [&](int error) {
-    unlink(temp.c_str());
-    return ErrnoError(shown, "cannot write", error);
-  };
-  {
-    Descriptor out(fd);
-    if (fchmod(fd, mode) != 0) throw fail(errno);
-    if (int error = WriteAll(fd, data, size)) throw fail(error);
-    // On the disk before the rename, or a crash could leave the new name on no data.
-    if (fsync(fd) != 0) throw fail(errno);
-    if (int error = out.Close()) throw fail(error);
+}  // namespace
+
+WriteTarget TargetOf(const std::filesystem::path& file) {
+  struct stat st;
+  WriteTarget t;
+  if (stat(file.c_str(), &st) == 0) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+      t.fifo = S_ISFIFO(st.st_mode);
+      return t;
+    }
+    if (!S_ISREG(st.st_mode)) throw NotRegular(file, st.st_mode);
+    // The rename would replace a file the user may not write; refuse as a plain write would.
+    if (access(file.c_str(), W_OK) != 0) throw ErrnoError(file, "cannot write", errno);
+    char resolved[PATH_MAX];
+    if (!realpath(file.c_str(), resolved)) throw ErrnoError(file, "cannot write", errno);
+    t.target = resolved;
+    t.mode = st.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    struct stat link;
+    if (lstat(file.c_str(), &link) == 0) throw FileError(file, "", "is a symbolic link to a missing file");
+    mode_t mask = umask(0);
+    umask(mask);
+    t.target = file;
+    t.mode = 0666 & ~mask;
+  } else {
+    throw ErrnoError(file, "cannot write", errno);
   }
-  if (rename(temp.c_str(), target.c_str()) != 0) throw fail(errno);
-  // The rename itself lasts once the directory is on the disk; a file system
-  // that cannot sync directories has nothing more to offer.
-  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  return t;
+}
+
+namespace {
+
+// `bytes` in a new temporary file beside `t.target`, not yet in its place.
+std::unique_ptr<TemporaryFile> WrittenBeside(const std::filesystem::path& shown, const WriteTarget& t,
+                                             const void* data, size_t size) {
+  auto temp = std::make_unique<TemporaryFile>(t.target.parent_path(), static_cast<mode_t>(t.mode));
+  if (temp->error()) throw ErrnoError(shown, "cannot write", temp->error());
+  if (fchmod(temp->fd(), static_cast<mode_t>(t.mode)) != 0) throw ErrnoError(shown, "cannot write", errno);
+  if (int error = WriteAll(temp->fd(), data, size)) throw ErrnoError(shown, "cannot write", error);
+  return temp;
 }
 
 }  // namespace
@@ -216,32 +222,51 @@ FileHead ReadFileHead(const std::filesystem::path& file, size_t limit) {
 }
 
 void WriteFileBytes(const std::filesystem::path& file, const void* data, size_t size) {
-  struct stat st;
-  std::filesystem::path target = file;
-  mode_t mode;
-  if (stat(file.c_str(), &st) == 0) {
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-      WriteInPlace(file, data, size, S_ISFIFO(st.st_mode));
-      return;
-    }
-    if (!S_ISREG(st.st_mode)) throw NotRegular(file, st.st_mode);
-    // The rename would replace a file the user may not write; refuse as a plain write would.
-    if (access(file.c_str(), W_OK) != 0) throw ErrnoError(file, "cannot write", errno);
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    char resolved[PATH_MAX];
-    if (!realpath(file.c_str(), resolved)) throw ErrnoError(file, "cannot write", errno);
-    target = resolved;
-    mode = st.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    struct stat link;
-    if (lstat(file.c_str(), &link) == 0) throw FileError(file, "is a symbolic link to a missing file");
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  } else {
-    throw ErrnoError(file, "cannot write", errno);
+  const WriteTarget t = TargetOf(file);
+  if (t.target.empty()) return WriteInPlace(file, data, size, t.fifo);
+  HoldTerminatingSignals hold;
+  std::unique_ptr<TemporaryFile> temp = WrittenBeside(file, t, data, size);
+  if (int error = temp->MoveOver(t.target)) throw ErrnoError(file, "cannot write", error);
+}
+
+void WriteFileSet(const std::vector<FileToWrite>& files) {
+  HoldTerminatingSignals hold;
+  std::vector<WriteTarget> targets;
+  std::vector<std::unique_ptr<TemporaryFile>> temps;
+  for (const FileToWrite& f : files) {
+    targets.push_back(TargetOf(f.file));
+    if (targets.back().target.empty()) throw FileError(f.file, "", "is not a regular file");
+    temps.push_back(WrittenBeside(f.file, targets.back(), f.bytes->data(), f.bytes->size()));
   }
-  ReplaceRegular(file, target, data, size, mode);
+  // Every file is whole: now each takes its place, the one it replaces kept
+  // aside under a second name until all have.
+  std::vector<std::filesystem::path> aside(files.size());
+  std::vector<bool> placed(files.size(), false);
+  auto undo = [&] {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (placed[i] && !aside[i].empty()) rename(aside[i].c_str(), targets[i].target.c_str());
+      else if (placed[i]) unlink(targets[i].target.c_str());
+      else if (!aside[i].empty()) unlink(aside[i].c_str());
+    }
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    struct stat st;
+    if (lstat(targets[i].target.c_str(), &st) == 0) {
+      aside[i] = LinkAside(targets[i].target);
+      if (aside[i].empty()) {
+        const int error = errno;
+        undo();
+        throw ErrnoError(files[i].file, "cannot write", error);
+      }
+    }
+    if (int error = temps[i]->MoveOver(targets[i].target)) {
+      undo();
+      throw ErrnoError(files[i].file, "cannot write", error);
+    }
+    placed[i] = true;
+  }
+  for (const std::filesystem::path& old : aside)
+    if (!old.empty()) unlink(old.c_str());
 }
 
 void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::filesystem::path>& inputs) {
@@ -250,8 +275,8 @@ void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::
   for (const std::filesystem::path& input : inputs) {
     struct stat in;
     if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-      throw FileError(output, "is the same file as the input " + input.string() +
-                                  "; writing it would destroy the input");
+      throw FileError(output, "", "is the same file as the input " + EscapedPath(input.string()) +
+                                      "; writing it would destroy the input");
   }
 }
 
@@ -273,25 +298,25 @@ std::string KindOf(const std::filesystem::file_status& status) {
 uint64_t RegularSize(const std::filesystem::path& file) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(file, ec);
-  if (ec) throw FileError(file, "cannot open: " + ec.message());
-  if (status.type() == std::filesystem::file_type::directory) throw FileError(file, "is a directory");
+  if (ec) throw FileError(file, "cannot open", ec.message());
+  if (status.type() == std::filesystem::file_type::directory) throw FileError(file, "", "is a directory");
   if (!std::filesystem::is_regular_file(status))
-    throw FileError(file, "is " + KindOf(status) + ", not a regular file");
+    throw FileError(file, "", "is " + KindOf(status) + ", not a regular file");
   const uint64_t size = std::filesystem::file_size(file, ec);
-  if (ec) throw FileError(file, "cannot open: " + ec.message());
+  if (ec) throw FileError(file, "cannot open", ec.message());
   return size;
 }
 
 std::vector<uint8_t> ReadUpTo(const std::filesystem::path& file, size_t limit) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw FileError(file, "cannot open");
+  if (!in) throw FileError(file, "", "cannot open");
   std::vector<uint8_t> bytes;
   char chunk[65536];
   while (bytes.size() < limit && in) {
     in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - bytes.size())));
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
   }
-  if (in.bad()) throw FileError(file, "cannot read");
+  if (in.bad()) throw FileError(file, "", "cannot read");
   return bytes;
 }
 
@@ -320,8 +345,8 @@ void WriteFileBytes(const std::filesystem::path& file, const void* data, size_t 
   const std::filesystem::file_status status = std::filesystem::status(file, ec);
   if (!ec && status.type() != std::filesystem::file_type::not_found &&
       !std::filesystem::is_regular_file(status)) {
-    if (status.type() == std::filesystem::file_type::directory) throw FileError(file, "is a directory");
-    throw FileError(file, "is " + KindOf(status) + ", not a regular file");
+    if (status.type() == std::filesystem::file_type::directory) throw FileError(file, "", "is a directory");
+    throw FileError(file, "", "is " + KindOf(status) + ", not a regular file");
   }
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
@@ -333,22 +358,28 @@ void WriteFileBytes(const std::filesystem::path& file, const void* data, size_t 
     out.close();
     if (!out) {
       std::filesystem::remove(temp, ec);
-      throw FileError(file, "cannot write");
+      throw FileError(file, "", "cannot write");
     }
   }
   // Replaces the old file in one step, through to the disk.
   if (!MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     std::filesystem::remove(temp, ec);
-    throw FileError(file, "cannot write");
+    throw FileError(file, "", "cannot write");
   }
+}
+
+// Without the POSIX calls, one file after the other: a failure part way
+// leaves the earlier ones in place. The tools are not built for Windows.
+void WriteFileSet(const std::vector<FileToWrite>& files) {
+  for (const FileToWrite& f : files) WriteFileBytes(f.file, *f.bytes);
 }
 
 void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::filesystem::path>& inputs) {
   std::error_code ec;
   for (const std::filesystem::path& input : inputs)
     if (std::filesystem::equivalent(output, input, ec) && !ec)
-      throw FileError(output, "is the same file as the input " + input.string() +
-                                  "; writing it would destroy the input");
+      throw FileError(output, "", "is the same file as the input " + EscapedPath(input.string()) +
+                                      "; writing it would destroy the input");
 }
 
 #endif
@@ -356,6 +387,38 @@ void RefuseSameFile(const std::filesystem::path& output, const std::vector<std::
 std::string ReadFileText(const std::filesystem::path& file) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::filesystem::path> WriteFilesInto(const std::filesystem::path& dir, const std::vector<DataFile>& files,
+                                                  bool force) {
+  std::error_code ec;
+  const bool made = std::filesystem::create_directories(dir, ec);
+  std::error_code kind;
+  if (std::filesystem::exists(dir, kind) && !std::filesystem::is_directory(dir, kind))
+    throw std::runtime_error(EscapedPath(dir.string()) + ": is not a directory");
+  if (ec) throw std::runtime_error(EscapedPath(dir.string()) + ": cannot make the directory: " + ErrorCodeText(ec));
+  // Everything is compared before anything is written, so that a refusal writes nothing.
+  std::vector<FileToWrite> toWrite;
+  std::vector<std::filesystem::path> differing;
+  try {
+    for (const DataFile& file : files) {
+      const std::filesystem::path path = dir / file.name;
+      if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+        toWrite.push_back({path, &file.bytes});
+      } else if (ReadFileBytes(path) != file.bytes) {
+        differing.push_back(path);
+        toWrite.push_back({path, &file.bytes});
+      }
+    }
+    if (!differing.empty() && !force) return differing;
+    // The whole set or nothing: half a data set plays as a broken one.
+    WriteFileSet(toWrite);
+  } catch (...) {
+    // A directory made for the set goes with it (only while it is empty).
+    if (made) std::filesystem::remove(dir, ec);
+    throw;
+  }
+  return {};
 }
 
 }  // namespace qvn::tool

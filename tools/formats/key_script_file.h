@@ -22,5 +22,11 @@ struct KeyScriptError : std::runtime_error {
 KeyScript ParseKeyScript(std::string_view text, std::string_view source);
 KeyScript LoadKeyScript(const std::filesystem::path& file);
 std::string FormatKeyScript(const KeyScript& script);
+// The same in parts, for a script written as it is made: the comment that
+// heads it, then the lines of events[from] onwards (in frame order), one per
+// frame. Events of one frame split over two parts give two lines of that
+// frame, which read back as one.
+std::string KeyScriptHeader();
+std::string FormatKeyEvents(const std::vector<KeyEvent>& events, size_t from);
 
 }  // namespace qvn

@@ -1,3 +1,4 @@
+#include "text/escaped.h"
 #include "tools/formats/level_text.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ constexpr char EmptyCellChar = '.';
 constexpr char CommentChar = '#';
 
 std::string Describe(unsigned char c) {
-  if (c == '\r') return "carriage return (the file needs Unix line ends)";
+  if (c == '\r') return "carriage return";
   if (c == '\t') return "tab";
   if (c >= 32 && c < 127) return std::string("character '") + static_cast<char>(c) + "'";
   char hex[16];
@@ -20,24 +21,26 @@ std::string Describe(unsigned char c) {
   return hex;
 }
 
-// The lines of `text` without their line feeds; `endsOpen` tells whether the
-// last line lacks one.
-std::vector<std::string> SplitLines(const std::string& text, bool& endsOpen) {
+// The lines of `text` without their line ends: a line feed, or a carriage
+// return and a line feed as other systems' editors write them. The last line
+// may end without either.
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      endsOpen = true;
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && end < text.size() && text[end - 1] == '\r') --length;
+    lines.push_back(text.substr(start, length));
     start = end + 1;
   }
-  endsOpen = false;
   return lines;
 }
+
+// A carriage return that ends no line: the one fault of a line end there is.
+const char* const LoneCarriageReturn = "a carriage return that is not followed by a line feed; lines end with "
+                                       "a line feed, or a carriage return and a line feed";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -53,6 +56,8 @@ std::string UnescapeName(const std::string& line, size_t first, const std::strin
   for (size_t i = first - 1; i < line.size(); ++i) {
     int column = static_cast<int>(i) + 1;
     unsigned char c = static_cast<unsigned char>(line[i]);
+    // Far likelier a line end of another system than a name's byte.
+    if (c == '\r') throw LevelTextError(file, lineNumber, column, LoneCarriageReturn);
     if (c < 32 || c > 126)
       throw LevelTextError(file, lineNumber, column, Describe(c) + " in a texture name; write it as \\xHH");
     if (c != '\\') {
@@ -91,7 +96,7 @@ LevelTextError::LevelTextError(const std::string& file, int line, int column,
 
 std::string FormatDiagnostic(const std::string& file, int line, int column,
                              const std::string& message) {
-  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+  return EscapedPath(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
 std::string EscapeTextureName(std::string_view name) {
@@ -108,13 +113,19 @@ std::string EscapeTextureName(std::string_view name) {
   return out;
 }
 
+std::string UnescapeTextureName(const std::string& written, const std::string& file) {
+  std::string name = UnescapeName(written, 1, file, 1);
+  if (name.size() > 255)
+    throw LevelTextError(file, 1, 1, "texture name of " + std::to_string(name.size()) + " bytes; at most 255 fit");
+  return name;
+}
+
 int GridLineOf(const LevelMapRecord& level, int y) { return HeaderLines(level) + y; }
 
 CompiledLevel CompileLevelText(const std::string& text, const std::string& file) {
   CompiledLevel result;
   std::memset(&result.level, 0, sizeof result.level);
-  bool endsOpen = false;
-  const std::vector<std::string> all = SplitLines(text, endsOpen);
+  const std::vector<std::string> all = SplitLines(text);
   if (text.empty()) throw LevelTextError(file, 1, 1, "empty file; a level starts with its header");
   // Comments take whole lines; they are dropped here and the line numbers kept.
   std::vector<std::string> lines;
@@ -136,8 +147,8 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
     const std::string& line = lines[n];
     if (line == "grid") break;
     if (line.rfind("texture ", 0) != 0) {
-      if (!line.empty() && line.back() == '\r')
-        throw LevelTextError(file, lineNumber, static_cast<int>(line.size()), Describe('\r'));
+      if (const size_t cr = line.find('\r'); cr != std::string::npos)
+        throw LevelTextError(file, lineNumber, static_cast<int>(cr) + 1, LoneCarriageReturn);
       throw LevelTextError(file, lineNumber, 1, "expected 'texture N NAME' or 'grid'");
     }
     // "texture N NAME": N one digit, one space, then the name to the end of the line.
@@ -175,6 +186,8 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
       uint8_t code;
       if (c == EmptyCellChar) code = CellEmpty;
       else if (c >= '1' && c <= '8') code = static_cast<uint8_t>(c - '0');
+      else if (c == '\r')
+        throw LevelTextError(file, lineNumber, column, LoneCarriageReturn);
       else if (c == '0' || c == '9')
         throw LevelTextError(file, lineNumber, column,
                              c == '9' ? "cell code 9 is above 8; codes go from 1 to 8"
@@ -185,8 +198,8 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
       result.level.Cells[column - 1][y - 1] = code;
     }
     if (row.size() != static_cast<size_t>(GridSize)) {
-      if (row.size() == static_cast<size_t>(GridSize) + 1 && row.back() == '\r')
-        throw LevelTextError(file, lineNumber, GridSize + 1, Describe('\r'));
+      if (row.size() > static_cast<size_t>(GridSize) && row[GridSize] == '\r')
+        throw LevelTextError(file, lineNumber, GridSize + 1, LoneCarriageReturn);
       throw LevelTextError(file, lineNumber,
                            static_cast<int>(std::min(row.size(), static_cast<size_t>(GridSize))) + 1,
                            "row of " + std::to_string(row.size()) + " cells; rows have 100");
@@ -195,9 +208,6 @@ CompiledLevel CompileLevelText(const std::string& text, const std::string& file)
   size_t end = firstRow + GridSize;
   if (end < lines.size())
     throw LevelTextError(file, numberOf(end), 1, "more than 100 grid rows");
-  if (endsOpen)
-    throw LevelTextError(file, static_cast<int>(all.size()), static_cast<int>(all.back().size()) + 1,
-                         "the last line has no line feed");
 
   // Warnings: the program walks off an open border and starts inside the start cell.
   int openCells = 0;

@@ -9,7 +9,8 @@
 //
 // '.' is an empty cell (code 0) and '1'..'8' are the cell codes of those
 // numbers, '5' being a door. A line that starts with '#' is a comment,
-// anywhere. Every line ends with a line feed. A name keeps
+// anywhere. A line ends with a line feed, or a carriage return and a line
+// feed; the last may end with neither. A name keeps
 // every character after "texture N " to the end of its line; a byte that
 // could not stand there (a control character, a byte above 126 or '\') is
 // written as \xHH, and '\' itself as "\\".
@@ -55,6 +56,11 @@ std::string LevelToText(const LevelMapRecord& level);
 // A texture name as a level text writes it: bytes that cannot stand in a
 // line as \xHH, a backslash as \\.
 std::string EscapeTextureName(std::string_view name);
+
+// The other way: a name written as in a level text back to its bytes, for
+// names typed on their own. Throws LevelTextError naming `file` at line 1 and
+// the column of the fault for what a level text refuses in a name.
+std::string UnescapeTextureName(const std::string& written, const std::string& file);
 
 // The line and column of cell (x, y) in a text of `level`'s header.
 int GridLineOf(const LevelMapRecord& level, int y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "text/escaped.h"
 #include "world/pictures.h"
 
 namespace qvn::tool {
@@ -24,14 +25,14 @@ std::vector<uint8_t> EncodePicture(const IndexedPicture& picture) {
 
 IndexedPicture DecodePicture(const std::vector<uint8_t>& bytes, const std::string& file) {
   if (bytes.size() < 4)
-    throw std::runtime_error(file + ": " + std::to_string(bytes.size()) +
+    throw std::runtime_error(EscapedPath(file) + ": " + std::to_string(bytes.size()) +
                              " bytes; a picture file starts with a 4-byte header");
   IndexedPicture p;
   p.width = (bytes[0] | bytes[1] << 8) + 1;
   p.height = (bytes[2] | bytes[3] << 8) + 1;
   size_t need = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
   if (bytes.size() - 4 < need)
-    throw std::runtime_error(file + ": a " + std::to_string(p.width) + " x " + std::to_string(p.height) +
+    throw std::runtime_error(EscapedPath(file) + ": a " + std::to_string(p.width) + " x " + std::to_string(p.height) +
                              " picture needs " + std::to_string(need) + " pixel bytes, the file has " +
                              std::to_string(bytes.size() - 4));
   p.pixels.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<long>(need));
@@ -40,12 +41,12 @@ IndexedPicture DecodePicture(const std::vector<uint8_t>& bytes, const std::strin
 
 std::vector<uint8_t> DecodePalette(const std::vector<uint8_t>& bytes, const std::string& file) {
   if (bytes.size() < static_cast<size_t>(PaletteFileSize))
-    throw std::runtime_error(file + ": " + std::to_string(bytes.size()) + " bytes; a palette file has " +
+    throw std::runtime_error(EscapedPath(file) + ": " + std::to_string(bytes.size()) + " bytes; a palette file has " +
                              std::to_string(PaletteFileSize));
   std::vector<uint8_t> dac(bytes.begin(), bytes.begin() + PaletteFileSize);
   for (size_t i = 0; i < dac.size(); ++i)
     if (dac[i] > 63)
-      throw std::runtime_error(file + ": entry " + std::to_string(i / 3) + " holds level " +
+      throw std::runtime_error(EscapedPath(file) + ": entry " + std::to_string(i / 3) + " holds level " +
                                std::to_string(dac[i]) + "; colour levels go from 0 to 63");
   return dac;
 }

@@ -38,26 +38,39 @@ double MeanRayLength(const Pose& pose) {
   return hits ? sum / hits : NoHitDistance;
 }
 
+namespace {
+
+// One frame, stage by stage, into `at`. Not inlined into the loop below,
+// whose vectors give it cleanups to run when unwinding: compiled for wasm,
+// every call of such a function goes through JavaScript, which would add to
+// every stage's time.
+[[gnu::noinline]] void TimeOneFrame(const Pose& pose, bool floor, uint8_t* video, Clock::time_point (&at)[5]) {
+  at[0] = Clock::now();
+  CastView(pose.x, pose.y, pose.angle);
+  at[1] = Clock::now();
+  if (floor) DrawFloorCeiling(pose.x, pose.y, pose.angle);
+  else FillFloorCeilingFlat();
+  at[2] = Clock::now();
+  DrawWalls();
+  at[3] = Clock::now();
+  CopyBuffer(FrameBuffer, video);
+  at[4] = Clock::now();
+}
+
+}  // namespace
+
 FrameTiming TimeFrames(const Pose& pose, long frames, bool floor, uint8_t* video) {
   std::vector<double> cast, fill, walls, copy, frame;
   for (std::vector<double>* v : {&cast, &fill, &walls, &copy, &frame}) v->reserve(size_t(frames));
   const Clock::time_point begin = Clock::now();
   for (long f = 0; f < frames; ++f) {
-    const Clock::time_point t0 = Clock::now();
-    CastView(pose.x, pose.y, pose.angle);
-    const Clock::time_point t1 = Clock::now();
-    if (floor) DrawFloorCeiling(pose.x, pose.y, pose.angle);
-    else FillFloorCeilingFlat();
-    const Clock::time_point t2 = Clock::now();
-    DrawWalls();
-    const Clock::time_point t3 = Clock::now();
-    CopyBuffer(FrameBuffer, video);
-    const Clock::time_point t4 = Clock::now();
-    cast.push_back(Micro(t1 - t0));
-    fill.push_back(Micro(t2 - t1));
-    walls.push_back(Micro(t3 - t2));
-    copy.push_back(Micro(t4 - t3));
-    frame.push_back(Micro(t4 - t0));
+    Clock::time_point t[5];
+    TimeOneFrame(pose, floor, video, t);
+    cast.push_back(Micro(t[1] - t[0]));
+    fill.push_back(Micro(t[2] - t[1]));
+    walls.push_back(Micro(t[3] - t[2]));
+    copy.push_back(Micro(t[4] - t[3]));
+    frame.push_back(Micro(t[4] - t[0]));
   }
   FrameTiming t{};
   t.seconds = std::chrono::duration<double>(Clock::now() - begin).count();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "text/escaped.h"
 #include "tools/formats/file_bytes.h"
 
 namespace qvn::tool {
@@ -31,7 +32,7 @@ std::string DescribePngFailure(const char* message) {
 [[noreturn]] void Fail(const std::filesystem::path& file, png_image& png) {
   std::string message = DescribePngFailure(png.message);
   png_image_free(&png);
-  throw std::runtime_error(file.string() + ": " + message);
+  throw std::runtime_error(EscapedPath(file.string()) + ": " + message);
 }
 
 // Guards against absurd headers before any pixel storage is made.
@@ -69,21 +70,21 @@ void WritePng(const std::filesystem::path& file, const RgbImage& image) {
   try {
     bytes = EncodePng(image);
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(file.string() + ": " + e.what());
+    throw std::runtime_error(EscapedPath(file.string()) + ": " + e.what());
   }
   WriteFileBytes(file, bytes);
 }
 
 RgbImage DecodePng(const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
   if (bytes.size() < SignatureSize || png_sig_cmp(bytes.data(), 0, SignatureSize) != 0)
-    throw std::runtime_error(file.string() + ": not a PNG file");
+    throw std::runtime_error(EscapedPath(file.string()) + ": not a PNG file");
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) Fail(file, png);
   if (png.width == 0 || png.height == 0 || png.width > MaxSide || png.height > MaxSide) {
     png_image_free(&png);
-    throw std::runtime_error(file.string() + ": " + std::to_string(png.width) + " x " +
+    throw std::runtime_error(EscapedPath(file.string()) + ": " + std::to_string(png.width) + " x " +
                              std::to_string(png.height) + " pixels; PNG images up to 4096 x 4096 are read");
   }
   // Any colour type and depth comes out as 8-bit RGB; transparent pixels are

@@ -5,6 +5,7 @@
 
 #include "platform/quiet.h"
 #include "platform/run_error.h"
+#include "text/escaped.h"
 #include "world/framebuffer.h"
 #include "world/pictures.h"
 
@@ -22,7 +23,8 @@ Rgb MeanTextureColour(const uint8_t* texels, const std::array<DacColor, 256>& da
   return Rgb{mean(red), mean(green), mean(blue)};
 }
 
-SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level) {
+SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level,
+                            std::array<Rgb, 256>* shades) {
   QuietPlatform platform;
   platform.SetDataDirectory(dir);
   InstallPlatform(&platform);
@@ -30,13 +32,17 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
   try {
     LoadPalette("qvntut8.pal");
   } catch (const ProgramError& e) {
-    throw std::runtime_error((dir / "qvntut8.pal").string() + ": " + ErrorText(e.code));
+    const std::string& reason = platform.FileFailureReason();
+    throw std::runtime_error(EscapedPath((dir / "qvntut8.pal").string()) + ": " +
+                             (reason.empty() ? ErrorText(e.code) : reason));
   }
   SetDacColor(255, 0, 0, 0);
+  if (shades)
+    for (int i = 0; i < 256; ++i) (*shades)[i] = DacRgb(platform.Dac(static_cast<uint8_t>(i)));
 
   SlotColours colours;
   // A texture is the top left of its picture as loaded into a cleared page.
-  std::vector<uint8_t> page(PageSize), texels(TextureBytes);
+  std::vector<uint8_t> page(PageSize);
   for (int slot = 1; slot <= TextureSlotCount; ++slot) {
     SlotColour& entry = colours[slot];
     entry.file = SlotFileName(level, slot);
@@ -49,14 +55,15 @@ SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapReco
     try {
       LoadPicture(entry.file, page.data(), 0, 0);
     } catch (const ProgramError& e) {
-      entry.problem = ErrorText(e.code);
+      entry.problem = platform.FileFailureReason().empty() ? ErrorText(e.code) : platform.FileFailureReason();
       entry.colour = FallbackColour;
       continue;
     }
+    entry.texels.resize(TextureBytes);
     for (int ty = 0; ty < TextureSize; ++ty)
       for (int tx = 0; tx < TextureSize; ++tx)
-        texels[ty * TextureSize + tx] = page[ty * PageWidth + tx];
-    entry.colour = MeanTextureColour(texels.data(), platform.DacTable());
+        entry.texels[ty * TextureSize + tx] = page[ty * PageWidth + tx];
+    entry.colour = MeanTextureColour(entry.texels.data(), platform.DacTable());
   }
   return colours;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tools/pictures/rgb_canvas.h"
@@ -21,6 +22,7 @@ struct SlotColour {
   Rgb colour;
   std::string file;     // the picture the slot is loaded from; empty when the level names none
   std::string problem;  // why the picture could not be read; empty when it was
+  std::vector<uint8_t> texels;  // the texture, 128 x 128 row by row; empty when there is a problem
 };
 // Entries 1..8; entry 0 is unused.
 using SlotColours = std::array<SlotColour, TextureSlotCount + 1>;
@@ -32,7 +34,9 @@ inline constexpr Rgb FallbackColour{255, 0, 255};
 // (entry 255 black) and the wall pictures the level names, then the door,
 // floor, icy floor and ceiling pictures, through the program's own loaders.
 // A picture that is missing or short gets FallbackColour and its problem;
-// a palette that cannot be read throws std::runtime_error.
-SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level);
+// a palette that cannot be read throws std::runtime_error. `shades`, when
+// given, gets the palette as the screen shows it.
+SlotColours LoadSlotColours(const std::filesystem::path& dir, const LevelMapRecord& level,
+                            std::array<Rgb, 256>* shades = nullptr);
 
 }  // namespace qvn::tool
