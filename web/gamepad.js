@@ -48,6 +48,18 @@ function pollGamepads() {
     padState.delete(index);
     queue({kind: INPUT_PAD_GONE, code: `${index}`});
   }
+  polling = padState.size > 0;
+  if (polling) requestAnimationFrame(pollGamepads);
+}
+
+// Polled at each display refresh only while a gamepad is there: without one
+// the page wakes for nothing between its frames. A pad the browser already
+// shows when the page loads counts as one just connected.
+let polling = false;
+function startPolling() {
+  if (polling) return;
+  polling = true;
   requestAnimationFrame(pollGamepads);
 }
-requestAnimationFrame(pollGamepads);
+addEventListener('gamepadconnected', startPolling);
+if (navigator.getGamepads && [...navigator.getGamepads()].some((pad) => pad?.connected)) startPolling();
