@@ -198,6 +198,9 @@ TEST(ToolFaults, KillNineLeavesNoHalfFileAndTheNextRunClearsWhatItLeft) {
   std::vector<std::string> argv = {QVNTOOL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   constexpr int Runs = 40;
+  // A run killed before it has cleared what the runs before it left leaves
+  // their debris too: only the last full run must clear all of it.
+  std::vector<std::string> killed;
   for (int i = 0; i < Runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i));
     test::ChildProcess child({argv, d, {}, {}, "", capture / "out", capture / "err"});
@@ -208,13 +211,15 @@ TEST(ToolFaults, KillNineLeavesNoHalfFileAndTheNextRunClearsWhatItLeft) {
                       std::chrono::milliseconds(0));
     kill(child.pid(), SIGKILL);
     child.Wait();
+    killed.push_back(".qvntool-" + std::to_string(child.pid()) + "-");
     const test::Bytes now = test::ReadBytes(d / "out.vga");
     EXPECT_TRUE(now == old || now == whole) << now.size() << " bytes";
-    // Anything else there is named for the killed process, for the next run to clear.
+    // Anything else there is named for a killed process, for the next run to clear.
     for (const fs::directory_entry& e : fs::directory_iterator(d)) {
       const std::string name = e.path().filename().string();
       if (!inputs.count(name)) {
-        EXPECT_EQ(name.rfind(".qvntool-" + std::to_string(child.pid()) + "-", 0), 0u) << name;
+        const auto named = [&](const std::string& prefix) { return name.starts_with(prefix); };
+        EXPECT_TRUE(std::any_of(killed.begin(), killed.end(), named)) << name;
       }
     }
   }
