@@ -20,7 +20,8 @@ import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {deflateSync} from 'node:zlib';
 
-import {assertSameFrame, keyActions, parseScript, playNative, readScript, scriptFile, serveSite}
+import {assertLooksLike, assertSameFrame, keyActions, parseScript, playNative, readScript, scriptFile, serveSite,
+  settledScreenshot}
   from './support.mjs';
 
 const {values: options} = parseArgs({
@@ -207,11 +208,9 @@ test('a closed room with a door drawn by mouse: checked as qvntool check, saved 
   assert.ok(await inView(), 'cell (13, 2) is shown');
   assert.ok(await page.locator('#findings button.selected').isVisible());
   await page.click('#zoom-fit');
-  // Transitions still running on a loaded machine are taken at their end, not midway.
-  const picture = await page.screenshot({animations: 'disabled'});
+  const picture = await settledScreenshot(page);
   if (options['update-picture']) writeFileSync(PICTURE, picture);
-  assert.ok(picture.equals(readFileSync(PICTURE)),
-      'docs/editor.png is not the editor as it is: make it again with --update-picture (docs/editor.md)');
+  else await assertLooksLike(page, picture, PICTURE, 'make it again with --update-picture (docs/editor.md)');
 
   // The door that joins the two sides.
   await page.keyboard.press('KeyD');

@@ -18,7 +18,8 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 
-import {here, keyActions, playNative, readScript, scriptFile, serveSite} from './support.mjs';
+import {assertLooksLike, here, keyActions, playNative, readScript, scriptFile, serveSite, settledScreenshot}
+  from './support.mjs';
 
 const {values: options} = parseArgs({
   options: {site: {type: 'string'}, qvntool: {type: 'string'}, data: {type: 'string'}, screenshot: {type: 'string'}},
@@ -292,18 +293,13 @@ test('the screenshot in docs/explain.md is what the page shows', async () => {
   await page.evaluate(() => document.fonts.ready);
   await page.mouse.move(0, 0);
   await page.evaluate(() => scrollTo(0, 0));
-  // Transitions still running on a loaded machine are taken at their end, not midway.
-  const shot = await page.screenshot({fullPage: false, animations: 'disabled'});
-  await context.close();
+  const shot = await settledScreenshot(page);
   if (options.screenshot) {
     writeFileSync(options.screenshot, shot);
-    return;
-  }
-  if (!shot.equals(readFileSync(SCREENSHOT))) {
-    const actual = join(tmpdir(), 'learn-page.actual.png');
-    writeFileSync(actual, shot);
-    assert.fail(`the page looks otherwise now (${actual}): make the picture again with node ` +
+  } else {
+    await assertLooksLike(page, shot, SCREENSHOT, 'make the picture again with node ' +
         'tests/browser/learn.test.mjs --site build-web/site --qvntool build/qvntool --data build/data ' +
         '--screenshot docs/learn-page.png');
   }
+  await context.close();
 });

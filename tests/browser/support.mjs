@@ -3,8 +3,9 @@
 // registers, the system's Chromium and the site served to it.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {accessSync, constants, readFileSync, readdirSync, rmSync} from 'node:fs';
-import {delimiter, dirname, join} from 'node:path';
+import {accessSync, constants, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {basename, delimiter, dirname, join} from 'node:path';
 import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
@@ -117,6 +118,76 @@ const CHROMIUM_SWITCHES = ['--headless', '--disable-gpu', '--disable-quic', '--n
 
 export function launchChromium() {
   return chromium.launch({executablePath: findOnPath(['chromium', 'chromium-browser']), args: CHROMIUM_SWITCHES});
+}
+
+// A picture of the page for a comparison with one kept in docs/: transitions
+// taken at their end, and the whole page drawn anew at once, since Chromium
+// draws again only what changed.
+export async function settledScreenshot(page, options = {}) {
+  await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const root = document.documentElement.style;
+    // An outline of the root covers the whole page: drawn and taken away, it
+    // has every pixel drawn again.
+    root.outline = '1px solid transparent';
+    await frame();
+    await frame();
+    root.outline = '';
+    await frame();
+    await frame();
+  });
+  return page.screenshot({...options, animations: 'disabled'});
+}
+
+// How two pictures of a page differ, decoded by the page's browser: their
+// sizes, and how many pixels differ at all and by more than a shade of
+// smoothing. On a loaded machine Chromium smooths a rounded corner or a
+// glyph's edge a shade apart from one run to the next, so such shades are let
+// pass; a changed word, layout or colour is far above them.
+export async function pictureDifference(page, actual, expected) {
+  return page.evaluate(async ([a, b, shade]) => {
+    const decode = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [x, y] = await Promise.all([decode(a), decode(b)]);
+    const result = {size: [x.width, x.height], expectedSize: [y.width, y.height], differ: 0, far: 0};
+    if (x.width !== y.width || x.height !== y.height) return result;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let most = 0;
+      for (let c = 0; c < 4; ++c) most = Math.max(most, Math.abs(x.data[i + c] - y.data[i + c]));
+      if (most > 0) ++result.differ;
+      if (most > shade) ++result.far;
+    }
+    return result;
+  }, [actual.toString('base64'), expected.toString('base64'), SHADE]).catch(() => null) ??
+      {size: [0, 0], expectedSize: [-1, -1], differ: 0, far: 0};
+}
+
+// The largest difference of a channel that smoothing alone gives, and how
+// many pixels may differ by more (a corner's few) or at all (edges of text).
+const SHADE = 48;
+const FAR_PIXELS = 64;
+const DIFFERING_SHARE = 0.01;
+
+// Fails, naming `remedy`, unless `actual` is the picture `file` within the
+// shades of smoothing; `actual` is then written to the temporary folder.
+export async function assertLooksLike(page, actual, file, remedy) {
+  const expected = readFileSync(file);
+  if (actual.equals(expected)) return;
+  const d = await pictureDifference(page, actual, expected);
+  const pixels = d.size[0] * d.size[1];
+  const sameSize = d.size[0] === d.expectedSize[0] && d.size[1] === d.expectedSize[1];
+  if (sameSize && d.far <= FAR_PIXELS && d.differ <= pixels * DIFFERING_SHARE) return;
+  const kept = join(tmpdir(), `${basename(file, '.png')}.actual.png`);
+  writeFileSync(kept, actual);
+  const how = sameSize ? `${d.differ} of ${pixels} pixels differ, ${d.far} by more than a shade` :
+      `it is ${d.size.join(' x ')}, not ${d.expectedSize.join(' x ')}`;
+  assert.fail(`${file} is not the page as it is (${how}; the page now: ${kept}): ${remedy}`);
 }
 
 // The site served on a free port of the loopback address and Chromium, for
