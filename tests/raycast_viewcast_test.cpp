@@ -306,12 +306,10 @@ TEST(ViewCastShortcut, AWrappedDoorDistanceNearTheEdgeStillWins) {
     test::Cell(level, c.wallX, c.wallY) = 2;
     test::Maze maze(level);
     const ColumnHit door{CellDoor, c.texColumn, c.distance, 0, 1, 1, c.side};
-    for (bool xFirst : {true, false}) {
-      const ColumnTrace t = TraceColumn(int16_t(c.x), int16_t(c.y), int16_t(c.angle), xFirst);
-      EXPECT_EQ(t.hit, door) << c.x << "," << c.y << (xFirst ? " x first" : " y first");
-      EXPECT_EQ(t.hitX, c.hitX);
-      EXPECT_EQ(t.hitY, c.hitY);
-    }
+    const ColumnTrace t = TraceColumn(int16_t(c.x), int16_t(c.y), int16_t(c.angle));
+    EXPECT_EQ(t.hit, door) << c.x << "," << c.y;
+    EXPECT_EQ(t.hitX, c.hitX);
+    EXPECT_EQ(t.hitY, c.hitY);
     CastView(int16_t(c.x), int16_t(c.y), int16_t(c.angle));
     EXPECT_EQ(ColumnHits[108], door) << "column 108 looks along " << c.angle;
     const int doorLine = c.side == 1 ? c.x - c.hitX : c.y - c.hitY;
