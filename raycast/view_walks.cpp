@@ -125,7 +125,7 @@ struct Rules {
   static constexpr bool tieY = Quarter == 1 || Quarter == 2;
 };
 
-// One tracer's walk. Line k is the next one to examine; lines below `fast`
+// One tracer's walk. Line k is the next one to examine; lines below `fast` (the fast lines, see Begin)
 // have their crossings inside the map, and no line from `all` on is examined.
 struct Walk {
   double crossing, step;
@@ -135,10 +135,13 @@ struct Walk {
   TraceHit hit;
 };
 
-// inverse: about 1 / |step|, from the other table of steps (64 tan a times
-// 64 / tan a is 4096), for the lines ahead before the crossing could leave
-// the map: a whole step short of its edge, far more than the roundings of
-// either. A line beyond them is checked as the tracers check it.
+// The fast lines: those whose crossings surely lie in 0..6399, where the
+// rounded crossing's cell is in the grid and only the tie rule can make a
+// line more than a look-up. inverse: about 1 / |step|, from the other table
+// of steps (64 tan a times 64 / tan a is 4096); they end a whole step short
+// of 0 or 6399, far more than the roundings of either. Any other line is
+// examined by every rule (a first crossing beyond 6399 leaves the whole walk
+// to them).
 [[gnu::always_inline]] inline void Begin(Walk& w, const Lines& l, double first, double step, double inverse) {
   const double crossing = first > MapUnits || first < 0.0 ? 0.0 : first;
   w.crossing = crossing;
@@ -146,10 +149,10 @@ struct Walk {
   w.cells = l.cells;
   w.k = 0;
   w.all = l.count;
-  double room = step > 0.0 ? (MapUnits - crossing) * inverse : crossing * inverse;
+  constexpr double top = MapUnits - 1;
+  double room = step > 0.0 ? (top - crossing) * inverse : crossing * inverse;
   if (step == 0.0) room = ManyLines;
-  // Line 0's crossing is in the map whatever the step.
-  w.fast = std::min(l.count, std::max(1, int(std::min(room, double(ManyLines)))));
+  w.fast = crossing <= top ? std::min(l.count, std::max(1, int(std::min(room, double(ManyLines))))) : 0;
   w.code = 0;
 }
 
@@ -245,7 +248,7 @@ void Run(Walk& w, const Lines& l) {
       int i = 0;
       do {
         const int64_t r = RoundHalfEven(crossing);
-        if ((r & (CellUnits - 1)) == 0 || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
+        if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
         crossing += step;
         cells += LineStride<XLines, Toward>;
       } while (++i < n);
@@ -272,7 +275,7 @@ bool RunBoth(Walk& wx, const Lines& lx, Walk& wy, const Lines& ly) {
       int i = 0;
       do {
         const int64_t rx = RoundHalfEven(cx), ry = RoundHalfEven(cy);
-        if ((rx & (CellUnits - 1)) == 0 || (ry & (CellUnits - 1)) == 0) break;
+        if ((R::tieX && (rx & (CellUnits - 1)) == 0) || (R::tieY && (ry & (CellUnits - 1)) == 0)) break;
         if ((px[rx >> 6] | py[(ry >> 6) * GridSize]) != CellEmpty) break;
         cx += sx, cy += sy;
         px += LineStride<true, R::towardX>, py += LineStride<false, R::towardY>;
