@@ -43,13 +43,13 @@ struct NoWalkRecord {
   void Door(double, uint16_t, uint8_t, uint8_t, uint8_t) {}
 };
 
-// What a walk does at a non-empty cell c behind `line`, crossed at
-// `crossing` (r rounded, in cell crossCell across): writes the outputs and
-// tells whether the walk ends there (it goes on through the open part of a
-// door).
-template <bool XLines, bool TowardIncreasing, bool Mirrored, class Record>
-bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
-          TraceHit& hit, Record& record) {
+// The outputs at a non-empty cell c behind `line`, crossed at `crossing`
+// (r rounded, in cell crossCell across): the hit point, on the line for a
+// wall and on the door's middle line for a door, the cell and the texture
+// column before a door's slide.
+template <bool XLines, bool TowardIncreasing, bool Mirrored>
+void WriteHit(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
+              TraceHit& hit) {
   constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
   const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
   uint16_t lineHit = line;
@@ -64,9 +64,17 @@ bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double cross
   hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
   hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
   hit.texColumn = TexColumnOf<Mirrored>(crossHit);
+}
+
+// What a walk does at a non-empty cell: writes the outputs and tells whether
+// the walk ends there (it goes on through the open part of a door).
+template <bool XLines, bool TowardIncreasing, bool Mirrored, class Record>
+bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
+          TraceHit& hit, Record& record) {
+  WriteHit<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit);
   if (c != CellDoor) return true;
   const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
-  record.Door(crossing + crossingStep / 2, crossHit, d, d ? Doors[d].Slide : 0, hit.texColumn);
+  record.Door(crossing + crossingStep / 2, XLines ? hit.hitY : hit.hitX, d, d ? Doors[d].Slide : 0, hit.texColumn);
   if (d == 0) return true;
   if (hit.texColumn >= Doors[d].Slide) {
     hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);

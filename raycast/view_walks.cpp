@@ -206,13 +206,24 @@ template <bool XLines, bool Toward>
   return false;
 }
 
+// A non-empty cell c behind line k, crossed at r in cell crossCell across: a
+// wall ends the walk there, a door is met by its rules.
+template <bool XLines, bool Toward>
+[[gnu::always_inline]] inline bool Hit(Walk& w, const Lines& l, uint8_t c, uint16_t r, unsigned crossCell) {
+  if (c == CellDoor) return Meet<XLines, Toward>(w, l, c, r, crossCell);
+  const uint16_t line = static_cast<uint16_t>(Toward ? l.line0 + w.k * CellUnits : l.line0 - w.k * CellUnits);
+  walk::WriteHit<XLines, Toward, XLines && !Toward>(c, line, r, crossCell, w.crossing, w.step, w.hit);
+  w.code = c;
+  return true;
+}
+
 // Line k on a grid corner (r a multiple of 64, 0 and 6400 among them), by
 // every rule of the tracers: true when the walk is over there.
 template <bool XLines, bool Toward, bool Tie>
 [[gnu::noinline]] bool Corner(Walk& w, const Lines& l, uint16_t r) {
   unsigned crossCell;
   const uint8_t c = walk::CellBehind<Tie>(w.cells, CrossStride<XLines>, r, crossCell);
-  if (c != CellEmpty) return Meet<XLines, Toward>(w, l, c, r, crossCell);
+  if (c != CellEmpty) return Hit<XLines, Toward>(w, l, c, r, crossCell);
   w.crossing += w.step;
   w.cells += LineStride<XLines, Toward>;
   ++w.k;
@@ -229,7 +240,7 @@ template <bool XLines, bool Toward, bool Tie>
   const int64_t r = RoundHalfEven(w.crossing);
   if ((r & (CellUnits - 1)) == 0) return Corner<XLines, Toward, Tie>(w, l, static_cast<uint16_t>(r));
   const uint8_t c = w.cells[(r >> 6) * CrossStride<XLines>];
-  if (c != CellEmpty) return Meet<XLines, Toward>(w, l, c, static_cast<uint16_t>(r), unsigned(r >> 6) + 1);
+  if (c != CellEmpty) return Hit<XLines, Toward>(w, l, c, static_cast<uint16_t>(r), unsigned(r >> 6) + 1);
   w.crossing += w.step;
   w.cells += LineStride<XLines, Toward>;
   ++w.k;
