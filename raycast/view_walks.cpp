@@ -237,7 +237,7 @@ template <bool XLines, bool Toward, bool Tie>
 [[gnu::always_inline]] inline bool Step(Walk& w, const Lines& l) {
   if (w.k >= w.all) return true;
   if (w.k >= w.fast && !(w.crossing >= 0.0 && w.crossing <= MapUnits)) return true;
-  const int64_t r = RoundHalfEven(w.crossing);
+  const ptrdiff_t r = RoundHalfEven(w.crossing);
   if ((r & (CellUnits - 1)) == 0) return Corner<XLines, Toward, Tie>(w, l, static_cast<uint16_t>(r));
   const uint8_t c = w.cells[(r >> 6) * CrossStride<XLines>];
   if (c != CellEmpty) return Hit<XLines, Toward>(w, l, c, static_cast<uint16_t>(r), unsigned(r >> 6) + 1);
@@ -258,7 +258,7 @@ void Run(Walk& w, const Lines& l) {
       const uint8_t* cells = w.cells;
       int i = 0;
       do {
-        const int64_t r = RoundHalfEven(crossing);
+        const ptrdiff_t r = RoundHalfEven(crossing);
         if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
         crossing += step;
         cells += LineStride<XLines, Toward>;
@@ -285,7 +285,7 @@ bool RunBoth(Walk& wx, const Lines& lx, Walk& wy, const Lines& ly) {
       const uint8_t *px = wx.cells, *py = wy.cells;
       int i = 0;
       do {
-        const int64_t rx = RoundHalfEven(cx), ry = RoundHalfEven(cy);
+        const ptrdiff_t rx = RoundHalfEven(cx), ry = RoundHalfEven(cy);
         if ((R::tieX && (rx & (CellUnits - 1)) == 0) || (R::tieY && (ry & (CellUnits - 1)) == 0)) break;
         if ((px[rx >> 6] | py[(ry >> 6) * GridSize]) != CellEmpty) break;
         cx += sx, cy += sy;
