@@ -156,24 +156,23 @@ struct Walk {
   w.code = 0;
 }
 
-template <bool Toward>
-[[gnu::always_inline]] inline void BeginX(const View& v, Walk& w, int a) {
-  const Lines& l = v.lines[0][Toward];
-  const bool horizontal = a == v.angle0 || a == v.angle180;
-  double step = horizontal ? 0.0 : v.yNext[a];
+// A walk across x lines (XLines) or y lines from the viewpoint, at angle a,
+// as the tracers begin theirs: the crossing step from one table of steps, the
+// first crossing through the tangent, and both the viewpoint's own along
+// the lines where the ray runs parallel to the other family.
+template <bool XLines, bool Toward>
+[[gnu::always_inline]] inline void BeginWalk(const View& v, Walk& w, int a) {
+  const Lines& l = v.lines[XLines ? 0 : 1][Toward];
+  const bool flat = XLines ? a == v.angle0 || a == v.angle180 : a == v.angle90 || a == v.angle270;
+  const double* steps = XLines ? v.yNext : v.xNext;
+  const double* others = XLines ? v.xNext : v.yNext;
+  double step = flat ? 0.0 : steps[a];
   if (!Toward) step = -step;
-  const double first = horizontal ? double(v.y) : v.y + double(int(l.line0) - v.x) * v.tangens[a];
-  Begin(w, l, first, step, std::fabs(v.xNext[a]) * (1.0 / 4096));
-}
-
-template <bool Toward>
-[[gnu::always_inline]] inline void BeginY(const View& v, Walk& w, int a) {
-  const Lines& l = v.lines[1][Toward];
-  const bool vertical = a == v.angle90 || a == v.angle270;
-  double step = vertical ? 0.0 : v.xNext[a];
-  if (!Toward) step = -step;
-  const double first = vertical ? double(v.x) : v.x + double(int(l.line0) - v.y) / v.tangens[a];
-  Begin(w, l, first, step, std::fabs(v.yNext[a]) * (1.0 / 4096));
+  const int16_t across = XLines ? v.x : v.y, along = XLines ? v.y : v.x;
+  const double toLine = double(int(l.line0) - across);
+  const double first =
+      flat ? double(along) : along + (XLines ? toLine * v.tangens[a] : toLine / v.tangens[a]);
+  Begin(w, l, first, step, std::fabs(others[a]) * (1.0 / 4096));
 }
 
 // The walk gives up before the first line `reach` or more units away across
@@ -315,8 +314,8 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
   wx.code = wy.code = 0;
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   if (traceX && traceY) {
-    BeginX<R::towardX>(v, wx, a);
-    BeginY<R::towardY>(v, wy, a);
+    BeginWalk<true, R::towardX>(v, wx, a);
+    BeginWalk<false, R::towardY>(v, wy, a);
     if (RunBoth<Quarter>(wx, lx, wy, ly)) {
       dX = DistanceOf(wx.code, wx.hit, x, y);
       if (v.stopY) Limit(wy, ly, dX);
@@ -329,11 +328,11 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
       dX = DistanceOf(wx.code, wx.hit, x, y);
     }
   } else if (traceX) {
-    BeginX<R::towardX>(v, wx, a);
+    BeginWalk<true, R::towardX>(v, wx, a);
     Run<true, R::towardX, R::tieX>(wx, lx);
     dX = DistanceOf(wx.code, wx.hit, x, y);
   } else {
-    BeginY<R::towardY>(v, wy, a);
+    BeginWalk<false, R::towardY>(v, wy, a);
     Run<false, R::towardY, R::tieY>(wy, ly);
     dY = DistanceOf(wy.code, wy.hit, x, y);
   }
