@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -10,11 +11,13 @@
 
 namespace qvn {
 
-// The conversion instruction rounds under the current rounding mode, as
-// std::nearbyint does; the program never leaves round-to-nearest-even, and a
-// test checks that it is the mode in force. |v| stays far below 2^31 for
-// every crossing the tracers form.
-inline int64_t RoundHalfEven(double v) {
+// In the width of the machine's addresses (64 bits on x86-64, 32 on wasm), as
+// the walks use it for indices: no widening or narrowing on the way. |v|
+// stays far below 2^31 for every crossing the tracers form. The conversion
+// instruction rounds under the current rounding mode, as std::nearbyint does;
+// the program never leaves round-to-nearest-even, and a test checks that it
+// is the mode in force.
+inline ptrdiff_t RoundHalfEven(double v) {
 #if QVN_SSE2 && (defined(__x86_64__) || defined(_M_X64))
   return _mm_cvtsd_si64(_mm_set_sd(v));
 #elif QVN_SSE2
@@ -31,7 +34,7 @@ inline int64_t RoundHalfEven(double v) {
 #else
   // rint sets no errno, so compilers turn it into the target's instruction
   // (frintx on aarch64).
-  return static_cast<int64_t>(std::rint(v));
+  return static_cast<ptrdiff_t>(std::rint(v));
 #endif
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "raycast/hit_rules.h"
 #include "raycast/rounding.h"
 #include "tables/angles.h"
 #include "tables/tables.h"
-#include "world/door_table.h"
 #include "world/level.h"
 
 namespace qvn {
@@ -14,10 +14,6 @@ namespace {
 
 // Lines 0, 64, ..., 6400: no walk examines more.
 constexpr int MaxLines = GridSize + 1;
-
-// The result is taken modulo 2^16, as the hit point is an unsigned 16-bit
-// value; only a door's moved point can lie outside the map.
-uint16_t RoundToWord(double v) { return static_cast<uint16_t>(RoundHalfEven(v)); }
 
 bool InMap(double v) { return v >= 0.0 && v <= MapUnits; }
 
@@ -30,20 +26,9 @@ uint8_t CellAt(unsigned lineCell, unsigned crossCell) {
                                                                    : CellEmpty;
 }
 
-template <bool Mirrored>
-uint8_t TexColumnOf(uint16_t along) {
-  const int m = along % CellUnits;
-  return static_cast<uint8_t>(Mirrored ? 128 - 2 * m : 2 * m);
-}
-
-// Where a walk is written down. The engine's own walks take NoWalkRecord,
-// whose calls vanish with their arguments: their code is what it was.
-struct NoWalkRecord {
-  void Begin(bool, double, double) {}
-  void Line(uint16_t, double, uint16_t, unsigned, unsigned, bool, uint8_t) {}
-  void Door(double, uint16_t, uint8_t, uint8_t, uint8_t) {}
-};
-
+// Where a walk is written down for the tools that explain a frame. The
+// engine's own walks take walk::NoWalkRecord, whose calls vanish with their
+// arguments: their code is what it was.
 struct WalkRecord {
   TraceWalk& walk;
   void Begin(bool towardIncreasing, double first, double step) {
@@ -74,37 +59,6 @@ struct WalkRecord {
     l.passed = d != 0 && texColumn < slide;
   }
 };
-
-// What a walk does at a non-empty cell: writes the outputs and tells whether
-// the walk ends there (it goes on through the open part of a door).
-template <bool XLines, bool TowardIncreasing, bool Mirrored, class Record>
-bool Meet(uint8_t c, uint16_t line, uint16_t r, unsigned crossCell, double crossing, double crossingStep,
-          TraceHit& hit, Record& record) {
-  constexpr int lineStep = TowardIncreasing ? CellUnits : -CellUnits;
-  const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
-  uint16_t lineHit = line;
-  uint16_t crossHit = r;
-  if (c == CellDoor) {
-    // A door stands on the line through the middle of its cell.
-    lineHit = static_cast<uint16_t>(lineHit + lineStep / 2);
-    crossHit = RoundToWord(crossing + crossingStep / 2);
-  }
-  hit.hitX = XLines ? lineHit : crossHit;
-  hit.hitY = XLines ? crossHit : lineHit;
-  hit.cellX = static_cast<uint16_t>(XLines ? lineCell : crossCell);
-  hit.cellY = static_cast<uint16_t>(XLines ? crossCell : lineCell);
-  hit.texColumn = TexColumnOf<Mirrored>(crossHit);
-  if (c != CellDoor) return true;
-  const uint8_t d = FindDoor(static_cast<uint8_t>(hit.cellX), static_cast<uint8_t>(hit.cellY));
-  record.Door(crossing + crossingStep / 2, crossHit, d, d ? Doors[d].Slide : 0, hit.texColumn);
-  if (d == 0) return true;
-  if (hit.texColumn >= Doors[d].Slide) {
-    hit.texColumn = static_cast<uint8_t>(hit.texColumn - Doors[d].Slide);
-    return true;
-  }
-  // The ray passes the open part; the outputs keep the door's values.
-  return false;
-}
 
 // One walk, made at compile time for one family of lines, one direction
 // along it and one across it. start: the coordinate across the lines (x for
@@ -150,16 +104,12 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
   for (; lines > 0; --lines) {
     if constexpr (!OnMap)
       if (TowardIncreasing ? line >= stopLine : line <= stopLine) return 0;
-    const uint16_t r = RoundToWord(crossing);
+    const uint16_t r = walk::RoundToWord(crossing);
     unsigned crossCell = r / CellUnits + 1u;
     uint8_t c;
     if constexpr (OnMap) {
-      // r lies in 0..6400; 6400 is the first cell outside, whose lower
-      // neighbour the tie rule may still take.
-      if (TieToLower && r % CellUnits == 0 && crossCell > 1 &&
-          grid[cells + int(crossCell - 2) * crossStride] != CellEmpty)
-        --crossCell;
-      c = crossCell <= unsigned(GridSize) ? grid[cells + int(crossCell - 1) * crossStride] : CellEmpty;
+      // r lies in 0..6400.
+      c = walk::CellBehind<TieToLower>(grid + cells, crossStride, r, crossCell);
       cells += lineStride;
     } else {
       const unsigned lineCell = line / CellUnits + (TowardIncreasing ? 1 : 0);
@@ -171,7 +121,7 @@ uint8_t WalkLines(int16_t start, double crossing, double crossingStep, int32_t r
     record.Line(line, crossing, r, XLines ? lineCell : crossCell, XLines ? crossCell : lineCell,
                 crossCell != r / CellUnits + 1u, c);
     if (c != CellEmpty &&
-        Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit, record))
+        walk::Meet<XLines, TowardIncreasing, Mirrored>(c, line, r, crossCell, crossing, crossingStep, hit, record))
       return c;
     line = static_cast<uint16_t>(line + lineStep);
     crossing += crossingStep;
@@ -247,11 +197,11 @@ template <class Record>
 }  // namespace
 
 uint8_t TraceXLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
-  return TraceX(x, y, angle, reach, hit, NoWalkRecord{});
+  return TraceX(x, y, angle, reach, hit, walk::NoWalkRecord{});
 }
 
 uint8_t TraceYLinesWithin(int16_t x, int16_t y, int16_t angle, int32_t reach, TraceHit& hit) {
-  return TraceY(x, y, angle, reach, hit, NoWalkRecord{});
+  return TraceY(x, y, angle, reach, hit, walk::NoWalkRecord{});
 }
 
 uint8_t TraceXLinesWalked(int16_t x, int16_t y, int16_t angle, TraceHit& hit, TraceWalk& walk) {

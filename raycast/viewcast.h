@@ -26,15 +26,14 @@ extern ColumnHit ColumnHits[ViewColumns];
 void CastView(int16_t x, int16_t y, int16_t angle);
 
 // One column's record as CastView makes it (Height left 0) and the winning
-// tracer's hit point (0, 0 where none hit). `xFirst` picks the tracer that
-// runs first; the other one only looks for nearer hits and stops at the
-// first one's distance. CastView runs first the side that won the column
-// before; the record is the same either way.
+// tracer's hit point (0, 0 where none hit). Whichever tracer is over first,
+// the other one only looks for nearer hits and stops at the first one's
+// distance.
 struct ColumnTrace {
   ColumnHit hit;
   uint16_t hitX, hitY;
 };
-ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t rayAngle, bool xFirst);
+ColumnTrace TraceColumn(int16_t x, int16_t y, int16_t rayAngle);
 
 // The second tracer stops at the first one's distance only from viewpoints on
 // the map at least this far from its low edge (y = 0 for TraceXLines, x = 0

@@ -28,8 +28,19 @@ void DrawWalls() {
     // The 16-bit position's wrap-around, kept in a wider count: its texture
     // row is bits 8..15.
     uint32_t at = position;
-    for (int k = 0; k < rows; ++k) {
-      *pixel = texels[((at >> 8) & 0xFF) * TextureSize];
+    auto texel = [&](uint32_t position) { return texels[((position >> 8) & 0xFF) * TextureSize]; };
+    int k = 0;
+    // Four rows a turn: one count and one move of the pointer for four pixels.
+    for (; k + 4 <= rows; k += 4) {
+      pixel[0] = texel(at);
+      pixel[PageWidth] = texel(at + step);
+      pixel[2 * PageWidth] = texel(at + 2u * step);
+      pixel[3 * PageWidth] = texel(at + 3u * step);
+      at += 4u * step;
+      pixel += 4 * PageWidth;
+    }
+    for (; k < rows; ++k) {
+      *pixel = texel(at);
       at += step;
       pixel += PageWidth;
     }

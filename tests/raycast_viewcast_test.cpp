@@ -31,7 +31,9 @@ namespace {
 // What one ray at angle a must give, from the tracers directly (Height aside).
 ColumnHit RayAt(int x, int y, int a) {
   auto distance = [&](uint16_t hx, uint16_t hy) {
-    return IntSqrt(uint32_t((hx - x) * (hx - x) + (hy - y) * (hy - y)));
+    // 32-bit squares that wrap, as the view cast's do.
+    const uint32_t dx = uint32_t(hx - x), dy = uint32_t(hy - y);
+    return IntSqrt(dy * dy + dx * dx);
   };
   ColumnHit fromX{0, 0, NoHitDistance, 0, 0, 0, 1}, fromY{0, 0, NoHitDistance, 0, 0, 0, 2};
   uint16_t hx, hy;
@@ -250,6 +252,35 @@ TEST(ViewCastOpenMap, ColumnsWithoutAWallGetTheSmallestHeight) {
   ExpectHeightsByTheRule("open map");
 }
 
+// The view cast walks a column's two tracers in one loop and takes lines
+// whose crossings surely lie inside 0..6399 without looking at the map's
+// bounds. From the map's edges and corners, next to the margin where the
+// second walk may stop early, and on grid lines, every angle gives what the
+// tracers give one after the other, pillars and partly open doors in the way.
+TEST(ViewCastShortcut, EveryAngleFromTheEdgesAndLinesGivesTheTracersNearerHit) {
+  LevelMapRecord level = test::ClosedLevel();
+  for (int x = 2; x < GridSize; ++x)
+    for (int y = 2; y < GridSize; ++y)
+      if (x % 5 == 0 && y % 7 == 0) test::Cell(level, x, y) = (x + y) % 3 == 0 ? CellDoor : 3;
+  test::Maze maze(level);
+  maze.AddDoor(10, 14, 32);
+  maze.AddDoor(95, 91, 68);
+  maze.AddDoor(50, 84, 100);
+  const int points[][2] = {{0, 0},       {6399, 6399}, {0, 6399},    {6399, 0},    {64, 6336},
+                           {6336, 6398}, {319, 3200},  {320, 3201},  {3200, 319},  {3201, 320},
+                           {640, 640},   {639, 4481},  {4480, 2559}, {6335, 6399}, {1, 6398}};
+  for (const auto& p : points)
+    for (int a = 0; a <= Angle360; ++a) {
+      const ColumnTrace t = TraceColumn(int16_t(p[0]), int16_t(p[1]), int16_t(a));
+      const ColumnHit want = RayAt(p[0], p[1], a);
+      // Where neither tracer meets anything only the code and distance say so.
+      if (want.HitCode == 0)
+        ASSERT_TRUE(t.hit.HitCode == 0 && t.hit.Distance == NoHitDistance) << p[0] << "," << p[1] << " angle " << a;
+      else
+        ASSERT_EQ(t.hit, want) << p[0] << "," << p[1] << " angle " << a;
+    }
+}
+
 // The view cast stops a column's second tracer at the first one's distance,
 // which is a bound only while the 32-bit sum of squares does not wrap. It
 // wraps for doors in the first row or column whose moved point falls below 0,
@@ -306,12 +337,10 @@ TEST(ViewCastShortcut, AWrappedDoorDistanceNearTheEdgeStillWins) {
     test::Cell(level, c.wallX, c.wallY) = 2;
     test::Maze maze(level);
     const ColumnHit door{CellDoor, c.texColumn, c.distance, 0, 1, 1, c.side};
-    for (bool xFirst : {true, false}) {
-      const ColumnTrace t = TraceColumn(int16_t(c.x), int16_t(c.y), int16_t(c.angle), xFirst);
-      EXPECT_EQ(t.hit, door) << c.x << "," << c.y << (xFirst ? " x first" : " y first");
-      EXPECT_EQ(t.hitX, c.hitX);
-      EXPECT_EQ(t.hitY, c.hitY);
-    }
+    const ColumnTrace t = TraceColumn(int16_t(c.x), int16_t(c.y), int16_t(c.angle));
+    EXPECT_EQ(t.hit, door) << c.x << "," << c.y;
+    EXPECT_EQ(t.hitX, c.hitX);
+    EXPECT_EQ(t.hitY, c.hitY);
     CastView(int16_t(c.x), int16_t(c.y), int16_t(c.angle));
     EXPECT_EQ(ColumnHits[108], door) << "column 108 looks along " << c.angle;
     const int doorLine = c.side == 1 ? c.x - c.hitX : c.y - c.hitY;

@@ -288,25 +288,22 @@ testing::AssertionResult SameTraces(Rng& rng, const Pose& p) {
   return testing::AssertionSuccess();
 }
 
-// A few columns traced alone, each tracer first in turn, against the frozen
-// cast's records of the same pose.
-testing::AssertionResult SameColumnsEitherWayRound(Rng& rng, const Pose& p, const Frame& want) {
+// A few columns traced alone against the frozen cast's records of the same
+// pose.
+testing::AssertionResult SameColumnsAlone(Rng& rng, const Pose& p, const Frame& want) {
   int a = p.angle - Angle30;
   if (a < 0) a += Angle360;
   for (int i = 0; i < 3; ++i) {
     const int c = rng.Uniform(0, ViewColumns - 1);
     int rayAngle = a + c;
     if (rayAngle > Angle360) rayAngle -= Angle360;
-    for (bool xFirst : {true, false}) {
-      const ColumnTrace t = TraceColumn(p.x, p.y, int16_t(rayAngle), xFirst);
-      std::array<uint16_t, 9> got = Fields(t.hit, t.hitX, t.hitY);
-      got[3] = want.hits[c][3];  // heights come later
-      if (got != want.hits[c])
-        return testing::AssertionFailure() << "column " << c << (xFirst ? ", x first" : ", y first")
-                                           << ": code " << got[0] << " dist " << got[2] << " side " << got[6]
-                                           << " vs code " << want.hits[c][0] << " dist " << want.hits[c][2]
-                                           << " side " << want.hits[c][6];
-    }
+    const ColumnTrace t = TraceColumn(p.x, p.y, int16_t(rayAngle));
+    std::array<uint16_t, 9> got = Fields(t.hit, t.hitX, t.hitY);
+    got[3] = want.hits[c][3];  // heights come later
+    if (got != want.hits[c])
+      return testing::AssertionFailure() << "column " << c << ": code " << got[0] << " dist " << got[2]
+                                         << " side " << got[6] << " vs code " << want.hits[c][0] << " dist "
+                                         << want.hits[c][2] << " side " << want.hits[c][6];
   }
   return testing::AssertionSuccess();
 }
@@ -359,7 +356,7 @@ TEST_P(ReferenceEngine, SameFramesAndTracesFromRandomPoses) {
       ASSERT_TRUE(SameFrames(want, got)) << Describe(kind, p) << ", portable floor, pose number " << i;
     }
     ASSERT_TRUE(SameTraces(rng, p)) << Describe(kind, p);
-    ASSERT_TRUE(SameColumnsEitherWayRound(rng, p, want)) << Describe(kind, p);
+    ASSERT_TRUE(SameColumnsAlone(rng, p, want)) << Describe(kind, p);
     ASSERT_EQ(0, std::memcmp(grid.data(), &LevelMap.Cells[0][0], grid.size())) << Describe(kind, p);
   }
 }

@@ -255,6 +255,37 @@ TEST_F(WindowRun, ShowsTheFrameAt4By3ThroughTheColourRegistersAndLetterboxesWhen
   EXPECT_EQ(ReadBytes(DumpFile(dump, frames)), frame) << "the picture compared was not the one on screen";
 }
 
+// On the same machine the picture goes through memory shared with the X
+// server; a server without that extension gets SDL's surface. Both show
+// the frame.
+TEST_F(WindowRun, ThePictureGoesThroughSharedMemoryWhereTheServerHasItAndLooksTheSameWithout) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared memory" : "a server without shared memory");
+    if (!shared) {
+      display_.emplace(std::vector<std::string>{"-extension", "MIT-SHM"});
+      ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start without MIT-SHM";
+    }
+    auto bench = Start({QVNTOOL_PATH, "bench", "--frames", "3"});
+    ASSERT_EQ(bench->Finish(60s), 0) << Errors();
+    const std::string way = shared ? "a picture in memory shared with the X server" : "the window's surface";
+    EXPECT_NE(Output().find("SDL video driver x11, " + way + ", unpaced\n"), std::string::npos) << Output();
+
+    const std::filesystem::path dump = data_ / (shared ? "dump-shared" : "dump-surface");
+    auto program = Start({QVNTOOL_PATH, "play", "--dump", dump.string()});
+    const std::string id = FindWindow();
+    ASSERT_FALSE(id.empty()) << "no window appeared\n" << Errors();
+    ASSERT_TRUE(AwaitDumpedFrames(dump, 1)) << Errors();
+    AwaitTrue([&] { return std::filesystem::exists(dump / "palette.dac"); }, 30s, 20ms);
+    const Bytes dac = ReadBytes(dump / "palette.dac");
+    const Bytes frame = ReadBytes(dump / "000001.raw");
+    ASSERT_EQ(dac.size(), 768u);
+    const Comparison shown = AwaitPicture(id, frame, dac, {0, 0, 960, 720}, 960, 720);
+    EXPECT_EQ(shown.mismatches, 0) << shown.first;
+    Tool("xdotool windowfocus --sync " + id + " key Escape");
+    EXPECT_EQ(program->Finish(30s), 0) << Errors();
+  }
+}
+
 TEST_F(WindowRun, KeysArriveAsScanCodesAndTheRecordingReplaysHeadlessFrameForFrame) {
   const std::filesystem::path dump = data_ / "dump";
   auto program = Start({QVNTOOL_PATH, "play", "--record", (data_ / "keys.txt").string(), "--trace",

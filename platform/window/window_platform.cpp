@@ -25,6 +25,7 @@
 #include "platform/window/screenshot_file.h"
 #include "platform/window/terminal.h"
 #include "platform/window/x_faults.h"
+#include "platform/window/x_shm_picture.h"
 
 namespace qvn {
 
@@ -97,6 +98,8 @@ class WindowPlatform final : public Platform {
   void ForgetSurfaces();
   void PrepareColors(uint32_t pixelFormat);
   bool DrawToSurface();
+  bool DrawToShared();
+  bool DrawPicture(uint8_t* pixels, int pitch, int width, int height, uint32_t pixelFormat);
   bool DrawToTexture();
   void AwaitDeadline();
   bool DisplayLost();
@@ -126,6 +129,9 @@ class WindowPlatform final : public Platform {
   // which costs no graphics pipeline at all.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // On an X server on the same machine, the picture in memory shared with it
+  // in place of the window's surface.
+  XShmPicture shared_;
   int textureWidth_ = 0, textureHeight_ = 0;
   // What was last cleared to black around the picture: a new surface (after
   // a resize) has to be cleared once, the same one keeps its bars.
@@ -199,7 +205,13 @@ void WindowPlatform::OpenWindow() {
   // until here SDL is inside long sequences of calls that a broken
   // connection would crash, and the break ends the process from Xlib.
   WatchXWindow(window_);
-  DisplayLost();
+  if (DisplayLost() || renderer_) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (shared_.Open(window_, width, height)) {
+    shared_.Put();  // black, as the surface was
+    scaler_.Forget();
+  }
 }
 
 void WindowPlatform::FailToOpen(const std::string& what) {
@@ -213,6 +225,7 @@ void WindowPlatform::FailToOpen(const std::string& what) {
 }
 
 void WindowPlatform::ForgetSurfaces() {
+  shared_.Close(lost_);
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   textureWidth_ = textureHeight_ = 0;
@@ -230,12 +243,15 @@ void WindowPlatform::CloseWindow() {
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
     cleared_ = nullptr;
+    shared_.Close(true);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return;
   }
   if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  // Still watched: a break meanwhile comes back from Xlib.
+  if (!DisplayLost()) shared_.Close(false);
   UnwatchXWindow();
   ForgetSurfaces();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -247,6 +263,14 @@ void WindowPlatform::CloseWindow() {
 
 void WindowPlatform::Show() {
   if (!window_ || DisplayLost()) return;
+  if (shared_.IsOpen()) {
+    // Drawing says nothing to the server but at a new size, and a break
+    // while it puts the picture comes back from Xlib (x_faults.h).
+    const bool drawn = DrawToShared();
+    AwaitDeadline();
+    if (drawn) shared_.Put();
+    return NoteShown(drawn);
+  }
   const bool drawn = renderer_ ? DrawToTexture() : DrawToSurface();
   // A frame that could not be drawn still takes its time, or play would race.
   AwaitDeadline();
@@ -293,6 +317,8 @@ std::string WindowPlatform::PresentationInfo() const {
   SDL_RendererInfo renderer{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &renderer) == 0)
     info += std::string("renderer ") + renderer.name + " with vsync";
+  else if (shared_.IsOpen())
+    info += "a picture in memory shared with the X server";
   else
     info += "the window's surface";
   const FramePace pace = Pace();
@@ -334,23 +360,41 @@ bool WindowPlatform::DrawToSurface() {
     clearedWidth_ = target->w;
     clearedHeight_ = target->h;
   }
-  PrepareColors(target->format->format);
-  const PictureLayout layout = LayoutPicture(target->w, target->h);
-  scaler_.SetLayout(layout);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-  uint8_t* origin = static_cast<uint8_t*>(target->pixels) +
-                    static_cast<ptrdiff_t>(layout.y) * target->pitch + layout.x * 4;
-  // The surface keeps the last picture: only what changed is drawn again,
-  // unless the overlay lies over it.
-  if (overlay_.Shown()) {
-    scaler_.Forget();
-    scaler_.Draw(VideoMemory(), colors_.data(), origin, target->pitch);
-  } else {
-    scaler_.DrawChanges(VideoMemory(), colors_.data(), origin, target->pitch);
-  }
-  DrawOverlay(origin, target->pitch, layout, target->format->format);
+  DrawPicture(static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h, target->format->format);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (target == staging_ && SDL_BlitSurface(staging_, nullptr, surface, nullptr) != 0) return false;
+  return true;
+}
+
+bool WindowPlatform::DrawToShared() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  bool made = false;
+  if (!shared_.Resize(width, height, made)) {
+    // Memory refused at a new size: SDL's surface from the next frame on.
+    shared_.Close(false);
+    return false;
+  }
+  // New memory is black all over: the picture is drawn whole.
+  if (made) scaler_.Forget();
+  return DrawPicture(shared_.Pixels(), shared_.Pitch(), shared_.Width(), shared_.Height(), shared_.PixelFormat());
+}
+
+// The picture into 32-bit pixels that keep the last picture drawn there:
+// only what changed is drawn again, unless the overlay lies over it.
+bool WindowPlatform::DrawPicture(uint8_t* pixels, int pitch, int width, int height, uint32_t pixelFormat) {
+  PrepareColors(pixelFormat);
+  const PictureLayout layout = LayoutPicture(width, height);
+  scaler_.SetLayout(layout);
+  uint8_t* origin = pixels + static_cast<ptrdiff_t>(layout.y) * pitch + layout.x * 4;
+  if (overlay_.Shown()) {
+    scaler_.Forget();
+    scaler_.Draw(VideoMemory(), colors_.data(), origin, pitch);
+  } else {
+    scaler_.DrawChanges(VideoMemory(), colors_.data(), origin, pitch);
+  }
+  DrawOverlay(origin, pitch, layout, pixelFormat);
   return true;
 }
 

@@ -13,7 +13,9 @@ namespace qvn::test {
 
 class XServer {
  public:
-  XServer();  // starts Xvfb on the first free display; name() is empty when it could not
+  // Starts Xvfb on the first free display, with `options` besides its
+  // usual ones; name() is empty when it could not.
+  explicit XServer(const std::vector<std::string>& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
