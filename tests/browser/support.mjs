@@ -169,9 +169,10 @@ export async function pictureDifference(page, actual, expected) {
 }
 
 // The largest difference of a channel that smoothing alone gives, and how
-// many pixels may differ by more (a corner's few) or at all (edges of text).
+// many pixels may differ by more (fewer than one changed digit gives) or at
+// all (a shade at the edges of shapes and text).
 const SHADE = 48;
-const FAR_PIXELS = 64;
+const FAR_PIXELS = 4;
 const DIFFERING_SHARE = 0.01;
 
 // Fails, naming `remedy`, unless `actual` is the picture `file` within the
