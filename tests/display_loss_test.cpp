@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "tests/support/await.h"
@@ -14,6 +13,7 @@
 #include "tests/support/play_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_data.h"
+#include "tests/support/text_pattern.h"
 #include "tests/support/x_server.h"
 
 namespace qvn::test {
@@ -104,8 +104,8 @@ TEST_F(DisplayLoss, PlayEndsWithTheStatisticsAndOneLineWithinSecondsAndExitCode1
     EXPECT_EQ(code, 1) << Errors();
     EXPECT_EQ(Errors(), line);
     const std::string output = terminal_.Output().substr(outputBefore);
-    EXPECT_TRUE(std::regex_search(output, std::regex("\nAll done\\.\\.\\. \n[\\s\\S]*\n[1-9]\\d* frames "
-                                                     "rendered\\.\\.\\.\n[0-9.]+ Frames per second\\.\n$")))
+    EXPECT_TRUE(test::ContainsMatch(output, "\nAll done\\.\\.\\. \n[\\s\\S]*\n[1-9]\\d* frames "
+                                            "rendered\\.\\.\\.\n[0-9.]+ Frames per second\\.\n$"))
         << "no statistics, or more after them:\n" << output;
     EXPECT_EQ(terminal_.Stty(), modes);
     EXPECT_TRUE(terminal_.Restored());

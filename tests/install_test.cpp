@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
 #include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
+#include "tests/support/text_pattern.h"
 #include "tools/art/default_data_set.h"
 
 namespace qvn {
@@ -155,9 +155,9 @@ TEST(ManPages, HaveTheUsualSectionsAndRenderWithoutWarnings) {
 
 // A man page as its reader sees the words: escapes and font changes dropped.
 std::string ManText(const std::string& page) {
-  std::string text = std::regex_replace(page, std::regex("\\\\f[BIRP]"), "");
-  text = std::regex_replace(text, std::regex("\\\\-"), "-");
-  return std::regex_replace(text, std::regex("\"? \"?"), " ");
+  std::string text = test::ReplaceAll(page, "\\\\f[BIRP]", "");
+  text = test::ReplaceAll(text, "\\\\-", "-");
+  return test::ReplaceAll(text, "\"? \"?", " ");
 }
 
 // The options a help text describes: the words of one or two dashes that
@@ -165,12 +165,11 @@ std::string ManText(const std::string& page) {
 std::vector<std::string> HelpOptions(const std::string& help) {
   std::vector<std::string> options;
   std::istringstream in(help);
-  static const std::regex option("^  (-[a-z]|--[a-z][a-z-]*)(, (--[a-z][a-z-]*))?");
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, option)) continue;
+    const std::vector<std::string> m = test::FirstMatch(line, "^  (-[a-z]|--[a-z][a-z-]*)(, (--[a-z][a-z-]*))?");
+    if (m.empty()) continue;
     options.push_back(m[1]);
-    if (m[3].matched) options.push_back(m[3]);
+    if (!m[3].empty()) options.push_back(m[3]);
   }
   return options;
 }

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "shell/program_usage.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
+#include "tests/support/text_pattern.h"
 
 namespace qvn {
 namespace {
@@ -102,9 +102,8 @@ TEST(ToolData, EveryCommandFallsBackToTheInstalledDataSet) {
 // The options a command's usage names: words of one or two dashes and a letter.
 std::vector<std::string> UsageOptions(const std::string& usage) {
   std::vector<std::string> options;
-  static const std::regex option("(^|[\\s\\[|(])(--?[a-z][a-z-]*)");
-  for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it)
-    if (std::find(options.begin(), options.end(), (*it)[2].str()) == options.end()) options.push_back((*it)[2]);
+  for (const std::vector<std::string>& m : test::AllMatches(usage, "(^|[\\s\\[|(])(--?[a-z][a-z-]*)"))
+    if (std::find(options.begin(), options.end(), m[2]) == options.end()) options.push_back(m[2]);
   return options;
 }
 
@@ -130,7 +129,7 @@ TEST(ToolHelp, EveryCommandDescribesEachOfItsOptions) {
       std::istringstream lines(details);
       for (std::string line; std::getline(lines, line) && !described;) {
         const std::string head = line.substr(0, 24);
-        described = std::regex_search(head, std::regex("(^|[\\s,])" + option + "([\\s,]|$)")) &&
+        described = test::ContainsMatch(head, "(^|[\\s,])" + option + "([\\s,]|$)") &&
                     line.size() > 24 && line.find_first_not_of(' ', 24) != std::string::npos;
       }
       EXPECT_TRUE(described) << option << " is not described:\n" << help.out;

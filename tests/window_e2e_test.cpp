@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,6 +30,7 @@
 #include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/test_data.h"
+#include "tests/support/text_pattern.h"
 #include "tests/support/window_test.h"
 #include "tests/support/x_server.h"
 #include "tools/formats/key_script_file.h"
@@ -160,9 +160,8 @@ class WindowRun : public WindowTest {
 
   std::pair<int, int> WindowSize(const std::string& id) {
     const std::string info = Tool("xwininfo -id " + id);
-    std::smatch w, h;
-    std::regex_search(info, w, std::regex("Width: (\\d+)"));
-    std::regex_search(info, h, std::regex("Height: (\\d+)"));
+    const std::vector<std::string> w = test::FirstMatch(info, "Width: (\\d+)");
+    const std::vector<std::string> h = test::FirstMatch(info, "Height: (\\d+)");
     if (w.empty() || h.empty()) return {0, 0};
     return {std::stoi(w[1]), std::stoi(h[1])};
   }

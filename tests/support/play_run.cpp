@@ -1,12 +1,12 @@
-#include "tests/support/play_run.h"
+#include "tests/support/child_process.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/child_process.h"
+#include "tests/support/play_run.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/text_pattern.h"
 
 namespace qvn::test {
 
@@ -40,8 +40,9 @@ PlayResult PlayHeadless(const std::filesystem::path& dir, const std::string& key
 
 Statistics ReadStatistics(const std::string& output) {
   Statistics s;
-  std::smatch m;
-  if (std::regex_search(output, m, std::regex("\n(\\d+) frames rendered\\.\\.\\.\n([0-9.]+) Frames per second\\.\n")))
+  const std::vector<std::string> m =
+      FirstMatch(output, "\n(\\d+) frames rendered\\.\\.\\.\n([0-9.]+) Frames per second\\.\n");
+  if (!m.empty())
     s = {std::stoi(m[1]), std::stod(m[2])};
   return s;
 }
