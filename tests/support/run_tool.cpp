@@ -1,5 +1,7 @@
 #include "tests/support/run_tool.h"
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "tests/support/child_process.h"
@@ -12,6 +14,16 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   TempDir capture;
   ChildSetup setup;
   setup.argv.push_back(program);
+  if (options.asNobody && geteuid() == 0) {
+    // The build tree may lie in a folder only its owner may enter (a scratch
+    // clone under mktemp -d): nobody runs a copy from a folder open to all.
+    std::filesystem::permissions(capture.path(), std::filesystem::perms::owner_all |
+                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    const std::filesystem::path copy = capture.path() / std::filesystem::path(program).filename();
+    std::filesystem::copy_file(program, copy);
+    setup.argv[0] = copy.string();
+  }
   setup.argv.insert(setup.argv.end(), args.begin(), args.end());
   setup.cwd = cwd;
   setup.out = options.out.empty() ? capture / "out" : options.out;
