@@ -19,12 +19,6 @@ const MAX_CODE = 8;
 const DOOR = 5;
 // A file larger than this is neither a level text (about 10 KB) nor a level file.
 const MAX_OPENED_BYTES = 1 << 20;
-const INPUT_KEY_DOWN = 1;
-const INPUT_KEY_REPEAT = 2;
-const INPUT_KEY_UP = 3;
-const INPUT_RELEASE_ALL = 4;
-const INPUT_TAP = 5;
-const FRAME_RATE_STEP = -1;
 const FACINGS = ['right', 'down', 'left', 'up'];
 const CODE_NAMES = ['empty', '', '', '', '', 'door', 'floor tiles', 'ice', 'ceiling plaster'];
 // As qvntool map render draws a level from above.
@@ -684,14 +678,7 @@ function makeHost() {
       if (on) setTimeout(() => queue(host, {kind: INPUT_TAP}));
     },
   });
-  let paused = false;
-  Object.defineProperty(host, 'paused', {
-    get: () => paused,
-    set: (on) => {
-      paused = on;
-      if (on) host.settle();
-    },
-  });
+  definePaused(host);
   return host;
 }
 

@@ -4,8 +4,6 @@
 // and axes); the program turns them into the game's keys exactly as the
 // window does (platform/gamepad_keys.h), so both play alike.
 
-const INPUT_PAD = 6;
-const INPUT_PAD_GONE = 7;
 // The standard mapping's buttons, in order; its triggers are axes to SDL.
 const PAD_BUTTONS = ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', 'lefttrigger', 'righttrigger',
   'back', 'start', 'leftstick', 'rightstick', 'dpup', 'dpdown', 'dpleft', 'dpright', 'guide'];

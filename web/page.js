@@ -11,13 +11,6 @@
 // or tap, as browsers allow it only then); ?touch shows the on-screen keys on
 // any screen.
 
-const INPUT_KEY_DOWN = 1;
-const INPUT_KEY_REPEAT = 2;
-const INPUT_KEY_UP = 3;
-const INPUT_RELEASE_ALL = 4;
-const INPUT_TAP = 5;
-const FRAME_RATE_STEP = -1;
-const FRAME_RATE_DISPLAY = -2;
 const TEXT_ROWS = 25;
 const TEXT_COLUMNS = 80;
 // The smallest text the page shows, in CSS pixels: below it 80 columns give
@@ -265,15 +258,7 @@ function makeHost() {
       if (on) host.settle();
     },
   });
-  // Set by the library while the step limit holds the program.
-  let paused = false;
-  Object.defineProperty(host, 'paused', {
-    get: () => paused,
-    set: (on) => {
-      paused = on;
-      if (on) host.settle();
-    },
-  });
+  definePaused(host);
   // Resolves what runTo promised: the program is held, waits for a key or has ended.
   host.settled = [];
   host.settle = () => {

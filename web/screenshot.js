@@ -4,7 +4,6 @@
 // that the same frame gives the same file; the page only offers it as a
 // download and says so for a moment.
 
-const INPUT_SCREENSHOT = 8;
 const SCREENSHOT_NOTICE_MS = 3000;
 
 // Asks the program for the frame; it answers through saveScreenshot right

@@ -13,8 +13,6 @@ const QvnShare = (() => {
   // Compressed bytes inflated at a time: each step's output stays small,
   // however well the input was made to pack.
   const SLICE = 1024;
-  const INPUT_KEY_DOWN = 1;
-  const INPUT_KEY_REPEAT = 2;
   const MODE_GRAPHICS = 0x13;
 
   async function deflate(bytes) {
