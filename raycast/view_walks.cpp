@@ -175,15 +175,6 @@ template <bool XLines, bool Toward>
   Begin(w, l, first, step, std::fabs(others[a]) * (1.0 / 4096));
 }
 
-// The walk gives up before the first line `reach` or more units away across
-// the lines: it only looks for hits nearer than the other tracer's.
-void Limit(Walk& w, const Lines& l, uint32_t reach) {
-  const int64_t beyond = int64_t(reach) - l.dist0;
-  const int lines = beyond > 0 ? int((beyond + CellUnits - 1) / CellUnits) : 0;
-  w.all = std::min(w.all, lines);
-  w.fast = std::min(w.fast, w.all);
-}
-
 template <bool XLines, bool Toward>
 constexpr ptrdiff_t LineStride = (XLines ? GridSize : 1) * (Toward ? 1 : -1);
 template <bool XLines>
@@ -270,6 +261,48 @@ void Run(Walk& w, const Lines& l) {
   }
 }
 
+// The walk that is left, looking only for hits nearer than the other
+// tracer's: it gives up before the first line `reach` or more units away
+// across the lines, where reach is the root of reach2 (extra 1) or that
+// root and one more (extra 0). Line k, dist0 + 64 k units across, lies
+// within reach exactly when (dist0 + 64 k + extra)^2 <= reach2, as a
+// whole number is at most a root exactly when its square is at most the
+// number. The root takes the processor long and the walk would wait for
+// it; the square is known far sooner, and the root is taken beside the walk.
+template <bool XLines, bool Toward, bool Tie>
+void RunNearer(Walk& w, const Lines& l, uint64_t reach2, int extra) {
+  const double step = w.step;
+  const uint64_t across0 = uint64_t(l.dist0 + extra);
+  for (;;) {
+    uint64_t across = across0 + uint64_t(w.k) * CellUnits;
+    const int n = w.fast - w.k;
+    if (n > 0) {
+      double crossing = w.crossing;
+      const uint8_t* cells = w.cells;
+      int i = 0;
+      do {
+        if (across * across > reach2) break;
+        const ptrdiff_t r = RoundHalfEven(crossing);
+        if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
+        crossing += step;
+        cells += LineStride<XLines, Toward>;
+        across += CellUnits;
+      } while (++i < n);
+      w.crossing = crossing;
+      w.cells = cells;
+      w.k += i;
+    }
+    if (across * across > reach2) return;
+    if (Step<XLines, Toward, Tie>(w, l)) return;
+  }
+}
+
+// The square of the distance of a walk's hit, as RunNearer takes it: that
+// of NoHitDistance where it met nothing.
+uint64_t SquareOfDistance(const Walk& w, int16_t x, int16_t y) {
+  return w.code != 0 ? SquaredDistance(w.hit.hitX, w.hit.hitY, x, y) : uint64_t(NoHitDistance) * NoHitDistance;
+}
+
 // A column's two walks in one loop, line for line, until one of them is
 // over: the two chains of additions and look-ups run side by side. True
 // when the walk across x lines ended first.
@@ -317,14 +350,20 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
     BeginWalk<true, R::towardX>(v, wx, a);
     BeginWalk<false, R::towardY>(v, wy, a);
     if (RunBoth<Quarter>(wx, lx, wy, ly)) {
+      if (v.stopY) {
+        RunNearer<false, R::towardY, R::tieY>(wy, ly, SquareOfDistance(wx, x, y), 1);
+      } else {
+        Run<false, R::towardY, R::tieY>(wy, ly);
+      }
       dX = DistanceOf(wx.code, wx.hit, x, y);
-      if (v.stopY) Limit(wy, ly, dX);
-      Run<false, R::towardY, R::tieY>(wy, ly);
       dY = DistanceOf(wy.code, wy.hit, x, y);
     } else {
+      if (v.stopX) {
+        RunNearer<true, R::towardX, R::tieX>(wx, lx, SquareOfDistance(wy, x, y), 0);
+      } else {
+        Run<true, R::towardX, R::tieX>(wx, lx);
+      }
       dY = DistanceOf(wy.code, wy.hit, x, y);
-      if (v.stopX) Limit(wx, lx, dY + 1);
-      Run<true, R::towardX, R::tieX>(wx, lx);
       dX = DistanceOf(wx.code, wx.hit, x, y);
     }
   } else if (traceX) {
