@@ -237,40 +237,17 @@ template <bool XLines, bool Toward, bool Tie>
   return false;
 }
 
-// One walk to its end.
-template <bool XLines, bool Toward, bool Tie>
-void Run(Walk& w, const Lines& l) {
-  const double step = w.step;
-  for (;;) {
-    const int n = w.fast - w.k;
-    if (n > 0) {
-      double crossing = w.crossing;
-      const uint8_t* cells = w.cells;
-      int i = 0;
-      do {
-        const ptrdiff_t r = RoundHalfEven(crossing);
-        if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
-        crossing += step;
-        cells += LineStride<XLines, Toward>;
-      } while (++i < n);
-      w.crossing = crossing;
-      w.cells = cells;
-      w.k += i;
-    }
-    if (Step<XLines, Toward, Tie>(w, l)) return;
-  }
-}
-
-// The walk that is left, looking only for hits nearer than the other
-// tracer's: it gives up before the first line `reach` or more units away
-// across the lines, where reach is the root of reach2 (extra 1) or that
-// root and one more (extra 0). Line k, dist0 + 64 k units across, lies
-// within reach exactly when (dist0 + 64 k + extra)^2 <= reach2, as a
-// whole number is at most a root exactly when its square is at most the
-// number. The root takes the processor long and the walk would wait for
-// it; the square is known far sooner, and the root is taken beside the walk.
-template <bool XLines, bool Toward, bool Tie>
-void RunNearer(Walk& w, const Lines& l, uint64_t reach2, int extra) {
+// One walk to its end or, with `Nearer`, the walk that is left, looking
+// only for hits nearer than the other tracer's: it gives up before the first
+// line `reach` or more units away across the lines, where reach is the root
+// of reach2 (extra 1) or that root and one more (extra 0). Line k, dist0 +
+// 64 k units across, lies within reach exactly when (dist0 + 64 k + extra)^2
+// <= reach2, as a whole number is at most a root exactly when its square is
+// at most the number. The root takes the processor long and the walk would
+// wait for it; the square is known far sooner, and the root is taken beside
+// the walk.
+template <bool XLines, bool Toward, bool Tie, bool Nearer = false>
+void Run(Walk& w, const Lines& l, uint64_t reach2 = 0, int extra = 0) {
   const double step = w.step;
   const uint64_t across0 = uint64_t(l.dist0 + extra);
   for (;;) {
@@ -281,23 +258,27 @@ void RunNearer(Walk& w, const Lines& l, uint64_t reach2, int extra) {
       const uint8_t* cells = w.cells;
       int i = 0;
       do {
-        if (across * across > reach2) break;
+        if constexpr (Nearer) {
+          if (across * across > reach2) break;
+        }
         const ptrdiff_t r = RoundHalfEven(crossing);
         if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
         crossing += step;
         cells += LineStride<XLines, Toward>;
-        across += CellUnits;
+        if constexpr (Nearer) across += CellUnits;
       } while (++i < n);
       w.crossing = crossing;
       w.cells = cells;
       w.k += i;
     }
-    if (across * across > reach2) return;
+    if constexpr (Nearer) {
+      if (across * across > reach2) return;
+    }
     if (Step<XLines, Toward, Tie>(w, l)) return;
   }
 }
 
-// The square of the distance of a walk's hit, as RunNearer takes it: that
+// The square of the distance of a walk's hit, as a nearer walk takes it: that
 // of NoHitDistance where it met nothing.
 uint64_t SquareOfDistance(const Walk& w, int16_t x, int16_t y) {
   return w.code != 0 ? SquaredDistance(w.hit.hitX, w.hit.hitY, x, y) : uint64_t(NoHitDistance) * NoHitDistance;
@@ -350,22 +331,14 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
     BeginWalk<true, R::towardX>(v, wx, a);
     BeginWalk<false, R::towardY>(v, wy, a);
     if (RunBoth<Quarter>(wx, lx, wy, ly)) {
-      if (v.stopY) {
-        RunNearer<false, R::towardY, R::tieY>(wy, ly, SquareOfDistance(wx, x, y), 1);
-      } else {
-        Run<false, R::towardY, R::tieY>(wy, ly);
-      }
-      dX = DistanceOf(wx.code, wx.hit, x, y);
-      dY = DistanceOf(wy.code, wy.hit, x, y);
+      if (v.stopY) Run<false, R::towardY, R::tieY, true>(wy, ly, SquareOfDistance(wx, x, y), 1);
+      else Run<false, R::towardY, R::tieY>(wy, ly);
     } else {
-      if (v.stopX) {
-        RunNearer<true, R::towardX, R::tieX>(wx, lx, SquareOfDistance(wy, x, y), 0);
-      } else {
-        Run<true, R::towardX, R::tieX>(wx, lx);
-      }
-      dY = DistanceOf(wy.code, wy.hit, x, y);
-      dX = DistanceOf(wx.code, wx.hit, x, y);
+      if (v.stopX) Run<true, R::towardX, R::tieX, true>(wx, lx, SquareOfDistance(wy, x, y), 0);
+      else Run<true, R::towardX, R::tieX>(wx, lx);
     }
+    dX = DistanceOf(wx.code, wx.hit, x, y);
+    dY = DistanceOf(wy.code, wy.hit, x, y);
   } else if (traceX) {
     BeginWalk<true, R::towardX>(v, wx, a);
     Run<true, R::towardX, R::tieX>(wx, lx);
