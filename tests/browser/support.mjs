@@ -164,8 +164,7 @@ export async function pictureDifference(page, actual, expected) {
       if (most > shade) ++result.far;
     }
     return result;
-  }, [actual.toString('base64'), expected.toString('base64'), SHADE]).catch(() => null) ??
-      {size: [0, 0], expectedSize: [-1, -1], differ: 0, far: 0};
+  }, [actual.toString('base64'), expected.toString('base64'), SHADE]);
 }
 
 // The largest difference of a channel that smoothing alone gives, and how
