@@ -1,6 +1,8 @@
 #include "render/floor.h"
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/sse2.h"
 #include "raycast/viewcast.h"
@@ -53,28 +55,41 @@ int TopRow(int c) {
   return top < HorizonRow ? HorizonRow : top;  // heights are at least 1
 }
 
-template <class Rows>
-void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
+// What every column of a frame shares; columns are made from it one by one.
+struct FloorFrame {
+  int firstAngle;  // the ray angle of column 0
+  FloorColumn common;
+};
+
+// False when the frame draws no floor: no floor texture or a viewing angle
+// outside the table.
+bool BeginFloorFrame(int16_t x, int16_t y, int16_t angle, FloorFrame& f) {
   int a = angle - Angle30;
   if (a < 0) a += Angle360;
   const uint8_t floorSlot = FloorTexture;  // once per frame: a frame never mixes two floors
-  if (floorSlot < 1 || floorSlot > TextureSlotCount) return;
-  FloorColumn col{};
-  col.floorTex = Textures[floorSlot];
-  col.ceilTex = Textures[CeilingSlot];
-  if (!col.floorTex || !col.ceilTex || a < 0 || a > Angle360) return;
-  col.x = static_cast<uint32_t>(int32_t(x));
-  col.y = static_cast<uint32_t>(int32_t(y));
-  for (int c = 0; c < ViewColumns; ++c) {
-    col.s = static_cast<uint32_t>(FloorSinusTable[a]);
-    col.co = static_cast<uint32_t>(FloorCosinusTable[a]);
-    col.k = static_cast<uint32_t>(FloorInvCosTable[c]);
-    col.floorAt192 = FrameBuffer + BandBottom * PageWidth + ViewWindow.left + c;
-    col.ceilAt8 = FrameBuffer + (MirrorSum - BandBottom) * PageWidth + ViewWindow.left + c;
-    rows(col, TopRow(c));
-    ++a;
-    if (a > Angle360) a -= Angle360;
-  }
+  if (floorSlot < 1 || floorSlot > TextureSlotCount) return false;
+  f.common = FloorColumn{};
+  f.common.floorTex = Textures[floorSlot];
+  f.common.ceilTex = Textures[CeilingSlot];
+  if (!f.common.floorTex || !f.common.ceilTex || a < 0 || a > Angle360) return false;
+  f.common.x = static_cast<uint32_t>(int32_t(x));
+  f.common.y = static_cast<uint32_t>(int32_t(y));
+  f.firstAngle = a;
+  return true;
+}
+
+// Column c's ray follows the view cast's angles, wrapping past 360 degrees
+// once at most (a frame spans 60).
+FloorColumn ColumnOf(const FloorFrame& f, int c) {
+  int a = f.firstAngle + c;
+  if (a > Angle360) a -= Angle360;
+  FloorColumn col = f.common;
+  col.s = static_cast<uint32_t>(FloorSinusTable[a]);
+  col.co = static_cast<uint32_t>(FloorCosinusTable[a]);
+  col.k = static_cast<uint32_t>(FloorInvCosTable[c]);
+  col.floorAt192 = FrameBuffer + BandBottom * PageWidth + ViewWindow.left + c;
+  col.ceilAt8 = FrameBuffer + (MirrorSum - BandBottom) * PageWidth + ViewWindow.left + c;
+  return col;
 }
 
 #if QVN_SSE2 || QVN_SIMD128
@@ -84,106 +99,186 @@ void EachColumn(int16_t x, int16_t y, int16_t angle, Rows rows) {
 // left to RowsOneByOne.
 constexpr int FirstPlainRow = 102;
 
-// The texels of offsets o0..o3 at rows r .. r - 3 (floorPixel at row r) and
-// their ceiling partners; both pointers move on by the four rows.
-void PutFourRows(const FloorColumn& col, uint8_t*& floorPixel, uint8_t*& ceilPixel, int o0, int o1, int o2,
-                 int o3) {
-  floorPixel[0] = col.floorTex[o0];
-  ceilPixel[0] = col.ceilTex[o0];
-  floorPixel[-PageWidth] = col.floorTex[o1];
-  ceilPixel[PageWidth] = col.ceilTex[o1];
-  floorPixel[-2 * PageWidth] = col.floorTex[o2];
-  ceilPixel[2 * PageWidth] = col.ceilTex[o2];
-  floorPixel[-3 * PageWidth] = col.floorTex[o3];
-  ceilPixel[3 * PageWidth] = col.ceilTex[o3];
-  floorPixel -= 4 * PageWidth;
-  ceilPixel += 4 * PageWidth;
-}
-
 // Four rows at once, r, r - 1, r - 2, r - 3, all of them floor rows of the
 // window at 102 or more. Their products FloorRowTable[r] * k stay below 2^32
-// (a test checks it for every row and column), so the 64-bit products of
-// _mm_mul_epu32 hold them whole. Of dist * s only bits 20..25 matter, and the
-// low 32 bits of the 64-bit product are those of the 32-bit one. For the
-// offset, ((w >> 20) + y) mod 64 shifted left by 8 is ((w >> 12) + 256 * y)
-// masked with 0x3F00, as the bits that w >> 12 has below bit 8 cannot carry
-// into it; likewise ((w >> 19) + 2 * x) masked with 0x7E for the column.
+// (a test checks it for every row and column), so 64-bit products hold them
+// whole. Of dist * s only bits 20..25 matter, and the low 32 bits of the
+// 64-bit product are those of the 32-bit one. For the offset,
+// ((w >> 20) + y) mod 64 shifted left by 8 is ((w >> 12) + 256 * y) masked
+// with 0x3F00, as the bits that w >> 12 has below bit 8 cannot carry into
+// it; likewise ((w >> 19) + 2 * x) masked with 0x7E for the column.
 #if QVN_SSE2
-void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
-  const __m128i k = _mm_set1_epi32(static_cast<int>(col.k));
-  const __m128i s = _mm_set1_epi32(static_cast<int>(col.s));
-  const __m128i co = _mm_set1_epi32(static_cast<int>(col.co));
-  const __m128i y256 = _mm_set1_epi32(static_cast<int>(col.y << 8));
-  const __m128i x2 = _mm_set1_epi32(static_cast<int>(col.x << 1));
-  const __m128i rowMask = _mm_set1_epi32(0x3F00);
-  const __m128i columnMask = _mm_set1_epi32(0x7E);
+using Vec = __m128i;
+Vec Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+#else
+using Vec = v128_t;
+Vec Splat(uint32_t v) { return wasm_i32x4_splat(static_cast<int>(v)); }
+#endif
+
+// A column's multipliers and viewpoint terms in every lane.
+struct ColumnLanes {
+  Vec k, s, co, y256, x2;
+};
+
+ColumnLanes LanesOf(const FloorColumn& col) {
+  return {Splat(col.k), Splat(col.s), Splat(col.co), Splat(col.y << 8), Splat(col.x << 1)};
+}
+
+// The texel offsets of rows r, r - 1, r - 2, r - 3, in that order.
+struct FourOffsets {
+  int row[4];
+};
+
+#if QVN_SSE2
+[[gnu::always_inline]] inline FourOffsets OffsetsOfFourRows(const ColumnLanes& l, int r) {
   auto low32 = [](__m128i lanes02, __m128i lanes13) {
     // The low halves of the four 64-bit products: rows r-3, r-1, r-2, r.
     return _mm_castps_si128(
         _mm_shuffle_ps(_mm_castsi128_ps(lanes02), _mm_castsi128_ps(lanes13), _MM_SHUFFLE(2, 0, 2, 0)));
   };
-  uint8_t* floorPixel = col.floorAt192 - (BandBottom - from) * PageWidth;
-  uint8_t* ceilPixel = col.ceilAt8 + (BandBottom - from) * PageWidth;
-  for (int r = from; r - 3 >= to; r -= 4) {
-    // Lanes 0..3: rows r-3 .. r.
-    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&FloorRowTable[r - 3]));
-    const __m128i dist02 = _mm_srli_epi64(_mm_mul_epu32(f, k), 10);                       // r-3, r-1
-    const __m128i dist13 = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(f, 32), k), 10);  // r-2, r
-    const __m128i wy = low32(_mm_mul_epu32(dist02, s), _mm_mul_epu32(dist13, s));
-    const __m128i wx = low32(_mm_mul_epu32(dist02, co), _mm_mul_epu32(dist13, co));
-    const __m128i offsets = _mm_or_si128(
-        _mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wy, 12), y256), rowMask),
-        _mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wx, 19), x2), columnMask));
-    // Offsets are below 2^14: the low word of each lane is the whole offset.
-    const int o3 = _mm_extract_epi16(offsets, 0), o1 = _mm_extract_epi16(offsets, 2);
-    const int o2 = _mm_extract_epi16(offsets, 4), o0 = _mm_extract_epi16(offsets, 6);
-    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
-  }
+  // Lanes 0..3: rows r-3 .. r.
+  const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&FloorRowTable[r - 3]));
+  const __m128i dist02 = _mm_srli_epi64(_mm_mul_epu32(f, l.k), 10);                       // r-3, r-1
+  const __m128i dist13 = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(f, 32), l.k), 10);  // r-2, r
+  const __m128i wy = low32(_mm_mul_epu32(dist02, l.s), _mm_mul_epu32(dist13, l.s));
+  const __m128i wx = low32(_mm_mul_epu32(dist02, l.co), _mm_mul_epu32(dist13, l.co));
+  const __m128i offsets =
+      _mm_or_si128(_mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wy, 12), l.y256), _mm_set1_epi32(0x3F00)),
+                   _mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wx, 19), l.x2), _mm_set1_epi32(0x7E)));
+  // Offsets are below 2^14: the low word of each lane is the whole offset.
+  return {{_mm_extract_epi16(offsets, 6), _mm_extract_epi16(offsets, 2), _mm_extract_epi16(offsets, 4),
+           _mm_extract_epi16(offsets, 0)}};
 }
 #else
-// The same on wasm SIMD128, which has the low 32 bits of 32-bit products
-// (i32x4.mul) and the whole 64-bit ones (extmul): lanes 0..3 are rows
-// r-3 .. r throughout.
-void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
-  const v128_t k = wasm_i32x4_splat(static_cast<int>(col.k));
-  const v128_t s = wasm_i32x4_splat(static_cast<int>(col.s));
-  const v128_t co = wasm_i32x4_splat(static_cast<int>(col.co));
-  const v128_t y256 = wasm_i32x4_splat(static_cast<int>(col.y << 8));
-  const v128_t x2 = wasm_i32x4_splat(static_cast<int>(col.x << 1));
-  const v128_t rowMask = wasm_i32x4_splat(0x3F00);
-  const v128_t columnMask = wasm_i32x4_splat(0x7E);
-  uint8_t* floorPixel = col.floorAt192 - (BandBottom - from) * PageWidth;
-  uint8_t* ceilPixel = col.ceilAt8 + (BandBottom - from) * PageWidth;
-  for (int r = from; r - 3 >= to; r -= 4) {
-    const v128_t f = wasm_v128_load(&FloorRowTable[r - 3]);
-    const v128_t lo = wasm_u64x2_shr(wasm_u64x2_extmul_low_u32x4(f, k), 10);   // r-3, r-2
-    const v128_t hi = wasm_u64x2_shr(wasm_u64x2_extmul_high_u32x4(f, k), 10);  // r-1, r
-    const v128_t dist = wasm_i32x4_shuffle(lo, hi, 0, 2, 4, 6);
-    const v128_t wy = wasm_i32x4_mul(dist, s), wx = wasm_i32x4_mul(dist, co);
-    const v128_t offsets =
-        wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), y256), rowMask),
-                     wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), x2), columnMask));
-    const int o3 = wasm_i32x4_extract_lane(offsets, 0), o2 = wasm_i32x4_extract_lane(offsets, 1);
-    const int o1 = wasm_i32x4_extract_lane(offsets, 2), o0 = wasm_i32x4_extract_lane(offsets, 3);
-    PutFourRows(col, floorPixel, ceilPixel, o0, o1, o2, o3);
-  }
+// wasm SIMD128 has the low 32 bits of 32-bit products (i32x4.mul) and the
+// whole 64-bit ones (extmul): lanes 0..3 are rows r-3 .. r throughout.
+[[gnu::always_inline]] inline FourOffsets OffsetsOfFourRows(const ColumnLanes& l, int r) {
+  const v128_t f = wasm_v128_load(&FloorRowTable[r - 3]);
+  const v128_t lo = wasm_u64x2_shr(wasm_u64x2_extmul_low_u32x4(f, l.k), 10);   // r-3, r-2
+  const v128_t hi = wasm_u64x2_shr(wasm_u64x2_extmul_high_u32x4(f, l.k), 10);  // r-1, r
+  const v128_t dist = wasm_i32x4_shuffle(lo, hi, 0, 2, 4, 6);
+  const v128_t wy = wasm_i32x4_mul(dist, l.s), wx = wasm_i32x4_mul(dist, l.co);
+  const v128_t offsets =
+      wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), l.y256), wasm_i32x4_splat(0x3F00)),
+                   wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), l.x2), wasm_i32x4_splat(0x7E)));
+  return {{wasm_i32x4_extract_lane(offsets, 3), wasm_i32x4_extract_lane(offsets, 2),
+           wasm_i32x4_extract_lane(offsets, 1), wasm_i32x4_extract_lane(offsets, 0)}};
 }
 #endif
 
-void FastRows(const FloorColumn& col, int top) {
-  // Rows 192 and 191 have only their ceiling partners in the window.
+// Rows `from` down to `to` of one column, four at a time (from - to + 1 a
+// multiple of four).
+void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
+  const ColumnLanes lanes = LanesOf(col);
+  uint8_t* floorPixel = col.floorAt192 - (BandBottom - from) * PageWidth;
+  uint8_t* ceilPixel = col.ceilAt8 + (BandBottom - from) * PageWidth;
+  for (int r = from; r - 3 >= to; r -= 4) {
+    const FourOffsets o = OffsetsOfFourRows(lanes, r);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      floorPixel[-i * PageWidth] = col.floorTex[o.row[i]];
+      ceilPixel[i * PageWidth] = col.ceilTex[o.row[i]];
+    }
+    floorPixel -= 4 * PageWidth;
+    ceilPixel += 4 * PageWidth;
+  }
+}
+
+// The same rows of N neighbouring columns, cols[0] leftmost: each row's N
+// floor texels and N ceiling texels go to the page in one store each, as a
+// store costs more than the load of a texel when each one opens a line of
+// the page. The bytes of a word lie in memory low first, as on x86 and wasm.
+template <int N>
+void GroupRowsFourAtOnce(const FloorColumn* cols, int from, int to) {
+  static_assert(std::endian::native == std::endian::little);
+  using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
+  static_assert(sizeof(Word) == N);
+  ColumnLanes lanes[N];
+  for (int j = 0; j < N; ++j) lanes[j] = LanesOf(cols[j]);
+  const uint8_t* floorTex = cols[0].floorTex;
+  const uint8_t* ceilTex = cols[0].ceilTex;
+  uint8_t* floorPixel = cols[0].floorAt192 - (BandBottom - from) * PageWidth;
+  uint8_t* ceilPixel = cols[0].ceilAt8 + (BandBottom - from) * PageWidth;
+  for (int r = from; r - 3 >= to; r -= 4) {
+    FourOffsets o[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      Word floorWord = 0, ceilWord = 0;
+#pragma GCC unroll 4
+      for (int j = 0; j < N; ++j) {
+        floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
+        ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
+      }
+      std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
+      std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
+    }
+    floorPixel -= 4 * PageWidth;
+    ceilPixel += 4 * PageWidth;
+  }
+}
+
+// Rows `from` (a floor row of the window) down to `top` of one column: four
+// at a time down to row 102, the rest one by one.
+void RowsFrom(const FloorColumn& col, int from, int top) {
   const int fastTop = top > FirstPlainRow ? top : FirstPlainRow;
-  const int below = ViewWindow.bottom + 1;
+  const int fourRows = from >= fastTop ? (from - fastTop + 1) / 4 * 4 : 0;
+  const int fourTo = from - fourRows + 1;
+  RowsFourAtOnce(col, from, fourTo);
+  RowsOneByOne(col, fourTo - 1, top);
+}
+
+constexpr int BelowWindow = ViewWindow.bottom + 1;
+
+void FastRows(const FloorColumn& col, int top) {
   if (top > BandBottom) return;  // the wall fills the column
-  if (top > below) {
+  // Rows 192 and 191 have only their ceiling partners in the window.
+  if (top > BelowWindow) {
     RowsOneByOne(col, BandBottom, top);
     return;
   }
-  RowsOneByOne(col, BandBottom, below);
-  const int fourRows = (ViewWindow.bottom - fastTop + 1) / 4 * 4;
+  RowsOneByOne(col, BandBottom, BelowWindow);
+  RowsFrom(col, ViewWindow.bottom, top);
+}
+
+// N neighbouring columns with tops tops[0..N-1]: the rows they all have, four
+// at a time from the window's bottom, as a group; each column's own rows
+// beyond those alone.
+template <int N>
+void GroupRows(const FloorColumn* cols, const int* tops) {
+  int highest = tops[0];  // the shortest band
+  for (int j = 1; j < N; ++j) highest = tops[j] > highest ? tops[j] : highest;
+  const int fastTop = highest > FirstPlainRow ? highest : FirstPlainRow;
+  const int fourRows = fastTop <= ViewWindow.bottom ? (ViewWindow.bottom - fastTop + 1) / 4 * 4 : 0;
+  if (fourRows == 0) {
+    for (int j = 0; j < N; ++j) FastRows(cols[j], tops[j]);
+    return;
+  }
   const int fourTo = ViewWindow.bottom - fourRows + 1;
-  RowsFourAtOnce(col, ViewWindow.bottom, fourTo);
-  RowsOneByOne(col, fourTo - 1, top);
+  for (int j = 0; j < N; ++j) RowsOneByOne(cols[j], BandBottom, BelowWindow);
+  GroupRowsFourAtOnce<N>(cols, ViewWindow.bottom, fourTo);
+  for (int j = 0; j < N; ++j) RowsFrom(cols[j], fourTo - 1, tops[j]);
+}
+
+// Groups of this many columns start at column 1, so that on the page (the
+// window starts at x = 7) each group's word starts on a multiple of its size
+// and no store straddles two lines of the cache.
+constexpr int GroupSize = 2;
+
+void DrawFloorCeilingFast(int16_t x, int16_t y, int16_t angle) {
+  FloorFrame f;
+  if (!BeginFloorFrame(x, y, angle, f)) return;
+  static_assert((ViewWindow.left + 1) % GroupSize == 0);
+  FastRows(ColumnOf(f, 0), TopRow(0));
+  int c = 1;
+  for (; c + GroupSize <= ViewColumns; c += GroupSize) {
+    FloorColumn cols[GroupSize];
+    int tops[GroupSize];
+    for (int j = 0; j < GroupSize; ++j) cols[j] = ColumnOf(f, c + j), tops[j] = TopRow(c + j);
+    GroupRows<GroupSize>(cols, tops);
+  }
+  for (; c < ViewColumns; ++c) FastRows(ColumnOf(f, c), TopRow(c));
 }
 
 #endif
@@ -191,12 +286,14 @@ void FastRows(const FloorColumn& col, int top) {
 }  // namespace
 
 void DrawFloorCeilingPortable(int16_t x, int16_t y, int16_t angle) {
-  EachColumn(x, y, angle, [](const FloorColumn& col, int top) { RowsOneByOne(col, BandBottom, top); });
+  FloorFrame f;
+  if (!BeginFloorFrame(x, y, angle, f)) return;
+  for (int c = 0; c < ViewColumns; ++c) RowsOneByOne(ColumnOf(f, c), BandBottom, TopRow(c));
 }
 
 void DrawFloorCeiling(int16_t x, int16_t y, int16_t angle) {
 #if QVN_SSE2 || QVN_SIMD128
-  EachColumn(x, y, angle, [](const FloorColumn& col, int top) { FastRows(col, top); });
+  DrawFloorCeilingFast(x, y, angle);
 #else
   DrawFloorCeilingPortable(x, y, angle);
 #endif

@@ -110,12 +110,20 @@ TEST_F(FloorTest, RowProductsFrom102OnFitIn32Bits) {
 
 // The vector path (SSE2 on x86, SIMD128 on wasm) against the rows one by
 // one, on every height of band and from viewpoints all over the map and
-// off it, with both floors.
+// off it, with both floors. Heights come column by column, or in runs as
+// walls give them, so that neighbouring columns drawn together have equal
+// bands as well as bands that differ by a row or by many.
 TEST_F(FloorTest, FastPathDrawsTheSameBytesAsRowsOneByOne) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-  for (int i = 0; i < 300; ++i) {
-    for (int c = 0; c < ViewColumns; ++c) ColumnHits[c].Height = int16_t(1 + next() % (i % 3 ? 200 : 32000));
+  for (int i = 0; i < 400; ++i) {
+    const uint32_t tallest = i % 4 == 0 ? 32000 : 200;
+    for (int c = 0; c < ViewColumns;) {
+      const int run = i % 2 ? 1 + int(next() % 9) : 1;
+      const int16_t height = int16_t(1 + next() % tallest);
+      const int slope = i % 8 == 3 ? 1 : 0;  // a run that leans by a row a column
+      for (int j = 0; j < run && c < ViewColumns; ++j, ++c) ColumnHits[c].Height = int16_t(height + slope * j);
+    }
     const int16_t x = int16_t(next() % 7000) - 300, y = int16_t(next() % 7000) - 300;
     const int16_t angle = int16_t(next() % (Angle360 + 1));
     FloorTexture = i % 2 ? FloorSlotIcy : FloorSlotNormal;
