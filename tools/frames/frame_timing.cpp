@@ -57,9 +57,25 @@ namespace {
   at[4] = Clock::now();
 }
 
+// The first frames of a process show how fast its code is before it is
+// settled, not how fast it draws: under a JavaScript engine the first code
+// of a wasm module is its baseline compiler's, replaced by optimised code
+// only after a while. So a process draws untimed frames for a moment before
+// it times its first.
+void WarmUpOnce(const Pose& pose, bool floor, uint8_t* video) {
+  static bool warm = false;
+  if (warm) return;
+  warm = true;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(300);
+  Clock::time_point t[5];
+  do TimeOneFrame(pose, floor, video, t);
+  while (t[4] < until);
+}
+
 }  // namespace
 
 FrameTiming TimeFrames(const Pose& pose, long frames, bool floor, uint8_t* video) {
+  WarmUpOnce(pose, floor, video);
   std::vector<double> cast, fill, walls, copy, frame;
   for (std::vector<double>* v : {&cast, &fill, &walls, &copy, &frame}) v->reserve(size_t(frames));
   const Clock::time_point begin = Clock::now();
