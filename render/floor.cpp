@@ -1,6 +1,8 @@
 #include "render/floor.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstring>
 #include <type_traits>
 
@@ -94,19 +96,43 @@ FloorColumn ColumnOf(const FloorFrame& f, int c) {
 
 #if QVN_SSE2 || QVN_SIMD128
 
-// Below row 102 the row's product FloorRowTable[r] * k can exceed 32 bits
-// (row 101), and row 100 is where floor and ceiling share a pixel: those are
-// left to RowsOneByOne.
-constexpr int FirstPlainRow = 102;
+// The distance of every band row in every column, (FloorRowTable[r] *
+// FloorInvCosTable[c]) >> 10 with the product's low 32 bits as the rows one
+// by one take it, from the horizon (row 100) down: the products are the same
+// in every frame, and a look-up is cheaper than the two products per row
+// that 32-bit lanes need for a product of up to 64 bits. Remade whenever the
+// two tables it comes from are not what it was made from.
+constexpr int DistanceRows = 96;  // rows 100..195: whole vectors past row 192
+struct BandDistances {
+  int32_t rows[BandBottom - HorizonRow + 1];
+  int32_t columns[ViewColumns];
+  alignas(16) uint32_t of[ViewColumns][DistanceRows];
+  bool made;
+};
 
-// Four rows at once, r, r - 1, r - 2, r - 3, all of them floor rows of the
-// window at 102 or more. Their products FloorRowTable[r] * k stay below 2^32
-// (a test checks it for every row and column), so 64-bit products hold them
-// whole. Of dist * s only bits 20..25 matter, and the low 32 bits of the
-// 64-bit product are those of the 32-bit one. For the offset,
-// ((w >> 20) + y) mod 64 shifted left by 8 is ((w >> 12) + 256 * y) masked
-// with 0x3F00, as the bits that w >> 12 has below bit 8 cannot carry into
-// it; likewise ((w >> 19) + 2 * x) masked with 0x7E for the column.
+const BandDistances& CurrentBandDistances() {
+  static BandDistances d;
+  const int32_t* rows = &FloorRowTable[HorizonRow];
+  if (d.made && std::memcmp(d.rows, rows, sizeof d.rows) == 0 &&
+      std::memcmp(d.columns, FloorInvCosTable, sizeof d.columns) == 0)
+    return d;
+  std::memcpy(d.rows, rows, sizeof d.rows);
+  std::memcpy(d.columns, FloorInvCosTable, sizeof d.columns);
+  for (int c = 0; c < ViewColumns; ++c)
+    for (int i = 0; i < DistanceRows; ++i) {
+      const uint32_t f = i < int(std::size(d.rows)) ? static_cast<uint32_t>(d.rows[i]) : 0;
+      d.of[c][i] = (f * static_cast<uint32_t>(d.columns[c])) >> 10;
+    }
+  d.made = true;
+  return d;
+}
+
+// Four rows at once, r - 3 .. r, all of them floor rows of the window. Of
+// dist * s only bits 20..25 matter, and the low 32 bits of a 64-bit product
+// are those of the 32-bit one. For the offset, ((w >> 20) + y) mod 64
+// shifted left by 8 is ((w >> 12) + 256 * y) masked with 0x3F00, as the bits
+// that w >> 12 has below bit 8 cannot carry into it; likewise ((w >> 19) +
+// 2 * x) masked with 0x7E for the column.
 #if QVN_SSE2
 using Vec = __m128i;
 Vec Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
@@ -115,13 +141,15 @@ using Vec = v128_t;
 Vec Splat(uint32_t v) { return wasm_i32x4_splat(static_cast<int>(v)); }
 #endif
 
-// A column's multipliers and viewpoint terms in every lane.
+// A column's multipliers and viewpoint terms in every lane, and its row
+// distances from the horizon down.
 struct ColumnLanes {
-  Vec k, s, co, y256, x2;
+  Vec s, co, y256, x2;
+  const uint32_t* distances;
 };
 
-ColumnLanes LanesOf(const FloorColumn& col) {
-  return {Splat(col.k), Splat(col.s), Splat(col.co), Splat(col.y << 8), Splat(col.x << 1)};
+ColumnLanes LanesOf(const FloorColumn& col, const BandDistances& d, int c) {
+  return {Splat(col.s), Splat(col.co), Splat(col.y << 8), Splat(col.x << 1), d.of[c]};
 }
 
 // The texel offsets of rows r, r - 1, r - 2, r - 3, in that order.
@@ -136,12 +164,11 @@ struct FourOffsets {
     return _mm_castps_si128(
         _mm_shuffle_ps(_mm_castsi128_ps(lanes02), _mm_castsi128_ps(lanes13), _MM_SHUFFLE(2, 0, 2, 0)));
   };
-  // Lanes 0..3: rows r-3 .. r.
-  const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&FloorRowTable[r - 3]));
-  const __m128i dist02 = _mm_srli_epi64(_mm_mul_epu32(f, l.k), 10);                       // r-3, r-1
-  const __m128i dist13 = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(f, 32), l.k), 10);  // r-2, r
-  const __m128i wy = low32(_mm_mul_epu32(dist02, l.s), _mm_mul_epu32(dist13, l.s));
-  const __m128i wx = low32(_mm_mul_epu32(dist02, l.co), _mm_mul_epu32(dist13, l.co));
+  // Lanes 0..3: rows r-3 .. r; the products take lanes 0 and 2.
+  const __m128i dist = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l.distances + (r - 3 - HorizonRow)));
+  const __m128i dist13 = _mm_srli_epi64(dist, 32);  // r-2, r
+  const __m128i wy = low32(_mm_mul_epu32(dist, l.s), _mm_mul_epu32(dist13, l.s));
+  const __m128i wx = low32(_mm_mul_epu32(dist, l.co), _mm_mul_epu32(dist13, l.co));
   const __m128i offsets =
       _mm_or_si128(_mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wy, 12), l.y256), _mm_set1_epi32(0x3F00)),
                    _mm_and_si128(_mm_add_epi32(_mm_srli_epi32(wx, 19), l.x2), _mm_set1_epi32(0x7E)));
@@ -150,13 +177,10 @@ struct FourOffsets {
            _mm_extract_epi16(offsets, 0)}};
 }
 #else
-// wasm SIMD128 has the low 32 bits of 32-bit products (i32x4.mul) and the
-// whole 64-bit ones (extmul): lanes 0..3 are rows r-3 .. r throughout.
+// wasm SIMD128 has the low 32 bits of 32-bit products (i32x4.mul): lanes
+// 0..3 are rows r-3 .. r throughout.
 [[gnu::always_inline]] inline FourOffsets OffsetsOfFourRows(const ColumnLanes& l, int r) {
-  const v128_t f = wasm_v128_load(&FloorRowTable[r - 3]);
-  const v128_t lo = wasm_u64x2_shr(wasm_u64x2_extmul_low_u32x4(f, l.k), 10);   // r-3, r-2
-  const v128_t hi = wasm_u64x2_shr(wasm_u64x2_extmul_high_u32x4(f, l.k), 10);  // r-1, r
-  const v128_t dist = wasm_i32x4_shuffle(lo, hi, 0, 2, 4, 6);
+  const v128_t dist = wasm_v128_load(l.distances + (r - 3 - HorizonRow));
   const v128_t wy = wasm_i32x4_mul(dist, l.s), wx = wasm_i32x4_mul(dist, l.co);
   const v128_t offsets =
       wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), l.y256), wasm_i32x4_splat(0x3F00)),
@@ -166,22 +190,41 @@ struct FourOffsets {
 }
 #endif
 
-// Rows `from` down to `to` of one column, four at a time (from - to + 1 a
-// multiple of four).
-void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
-  const ColumnLanes lanes = LanesOf(col);
-  uint8_t* floorPixel = col.floorAt192 - (BandBottom - from) * PageWidth;
-  uint8_t* ceilPixel = col.ceilAt8 + (BandBottom - from) * PageWidth;
-  for (int r = from; r - 3 >= to; r -= 4) {
-    const FourOffsets o = OffsetsOfFourRows(lanes, r);
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      floorPixel[-i * PageWidth] = col.floorTex[o.row[i]];
-      ceilPixel[i * PageWidth] = col.ceilTex[o.row[i]];
-    }
+// Rows `from` down to `top`, at least four, four at a time: where their
+// count is not a multiple of four, the first turn's rows are drawn again in
+// part by the second, with the same bytes. draw(r, floorPixel, ceilPixel)
+// draws rows r .. r - 3 from floorPixel and ceilPixel at row r.
+template <class Draw>
+[[gnu::always_inline]] inline void InFours(uint8_t* floorAtFrom, uint8_t* ceilAtFrom, int from, int top, Draw draw) {
+  uint8_t* floorPixel = floorAtFrom;
+  uint8_t* ceilPixel = ceilAtFrom;
+  int r = from;
+  if (const int odd = (from - top + 1) % 4) {
+    draw(r, floorPixel, ceilPixel);
+    r -= odd;
+    floorPixel -= odd * PageWidth;
+    ceilPixel += odd * PageWidth;
+  }
+  for (; r - 3 >= top; r -= 4) {
+    draw(r, floorPixel, ceilPixel);
     floorPixel -= 4 * PageWidth;
     ceilPixel += 4 * PageWidth;
   }
+}
+
+// Rows `from` down to `top` of one column, four at a time.
+void RowsInFours(const ColumnLanes& lanes, const FloorColumn& col, int from, int top) {
+  const uint8_t* floorTex = col.floorTex;
+  const uint8_t* ceilTex = col.ceilTex;
+  InFours(col.floorAt192 - (BandBottom - from) * PageWidth, col.ceilAt8 + (BandBottom - from) * PageWidth, from, top,
+          [&](int r, uint8_t* floorPixel, uint8_t* ceilPixel) {
+            const FourOffsets o = OffsetsOfFourRows(lanes, r);
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+              floorPixel[-i * PageWidth] = floorTex[o.row[i]];
+              ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
+            }
+          });
 }
 
 // The same rows of N neighbouring columns, cols[0] leftmost: each row's N
@@ -189,76 +232,62 @@ void RowsFourAtOnce(const FloorColumn& col, int from, int to) {
 // store costs more than the load of a texel when each one opens a line of
 // the page. The bytes of a word lie in memory low first, as on x86 and wasm.
 template <int N>
-void GroupRowsFourAtOnce(const FloorColumn* cols, int from, int to) {
+void GroupRowsInFours(const ColumnLanes* lanes, const FloorColumn* cols, int from, int top) {
   static_assert(std::endian::native == std::endian::little);
   using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
   static_assert(sizeof(Word) == N);
-  ColumnLanes lanes[N];
-  for (int j = 0; j < N; ++j) lanes[j] = LanesOf(cols[j]);
   const uint8_t* floorTex = cols[0].floorTex;
   const uint8_t* ceilTex = cols[0].ceilTex;
-  uint8_t* floorPixel = cols[0].floorAt192 - (BandBottom - from) * PageWidth;
-  uint8_t* ceilPixel = cols[0].ceilAt8 + (BandBottom - from) * PageWidth;
-  for (int r = from; r - 3 >= to; r -= 4) {
-    FourOffsets o[N];
+  InFours(cols[0].floorAt192 - (BandBottom - from) * PageWidth, cols[0].ceilAt8 + (BandBottom - from) * PageWidth,
+          from, top, [&](int r, uint8_t* floorPixel, uint8_t* ceilPixel) {
+            FourOffsets o[N];
 #pragma GCC unroll 4
-    for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
+            for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      Word floorWord = 0, ceilWord = 0;
+            for (int i = 0; i < 4; ++i) {
+              Word floorWord = 0, ceilWord = 0;
 #pragma GCC unroll 4
-      for (int j = 0; j < N; ++j) {
-        floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
-        ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
-      }
-      std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
-      std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
-    }
-    floorPixel -= 4 * PageWidth;
-    ceilPixel += 4 * PageWidth;
-  }
-}
-
-// Rows `from` (a floor row of the window) down to `top` of one column: four
-// at a time down to row 102, the rest one by one.
-void RowsFrom(const FloorColumn& col, int from, int top) {
-  const int fastTop = top > FirstPlainRow ? top : FirstPlainRow;
-  const int fourRows = from >= fastTop ? (from - fastTop + 1) / 4 * 4 : 0;
-  const int fourTo = from - fourRows + 1;
-  RowsFourAtOnce(col, from, fourTo);
-  RowsOneByOne(col, fourTo - 1, top);
+              for (int j = 0; j < N; ++j) {
+                floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
+                ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
+              }
+              std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
+              std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
+            }
+          });
 }
 
 constexpr int BelowWindow = ViewWindow.bottom + 1;
+// The lowest top whose band has four rows in the window.
+constexpr int FourRowsTop = ViewWindow.bottom - 3;
 
-void FastRows(const FloorColumn& col, int top) {
+// Rows 192 and 191 have only their ceiling partners in the window; a band of
+// fewer than four rows there is drawn one row at a time.
+void FastRows(const ColumnLanes& lanes, const FloorColumn& col, int top) {
   if (top > BandBottom) return;  // the wall fills the column
-  // Rows 192 and 191 have only their ceiling partners in the window.
-  if (top > BelowWindow) {
+  if (top > FourRowsTop) {
     RowsOneByOne(col, BandBottom, top);
     return;
   }
   RowsOneByOne(col, BandBottom, BelowWindow);
-  RowsFrom(col, ViewWindow.bottom, top);
+  RowsInFours(lanes, col, ViewWindow.bottom, top);
 }
 
-// N neighbouring columns with tops tops[0..N-1]: the rows they all have, four
-// at a time from the window's bottom, as a group; each column's own rows
-// beyond those alone.
+// N neighbouring columns: the rows they all have as a group, then each
+// column's own rows beyond those, again four at a time, the first turn
+// drawing again some of the group's rows where fewer than four are its own.
 template <int N>
-void GroupRows(const FloorColumn* cols, const int* tops) {
+void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* tops) {
   int highest = tops[0];  // the shortest band
   for (int j = 1; j < N; ++j) highest = tops[j] > highest ? tops[j] : highest;
-  const int fastTop = highest > FirstPlainRow ? highest : FirstPlainRow;
-  const int fourRows = fastTop <= ViewWindow.bottom ? (ViewWindow.bottom - fastTop + 1) / 4 * 4 : 0;
-  if (fourRows == 0) {
-    for (int j = 0; j < N; ++j) FastRows(cols[j], tops[j]);
+  if (highest > FourRowsTop) {
+    for (int j = 0; j < N; ++j) FastRows(lanes[j], cols[j], tops[j]);
     return;
   }
-  const int fourTo = ViewWindow.bottom - fourRows + 1;
   for (int j = 0; j < N; ++j) RowsOneByOne(cols[j], BandBottom, BelowWindow);
-  GroupRowsFourAtOnce<N>(cols, ViewWindow.bottom, fourTo);
-  for (int j = 0; j < N; ++j) RowsFrom(cols[j], fourTo - 1, tops[j]);
+  GroupRowsInFours<N>(lanes, cols, ViewWindow.bottom, highest);
+  for (int j = 0; j < N; ++j)
+    if (tops[j] < highest) RowsInFours(lanes[j], cols[j], std::max(highest - 1, tops[j] + 3), tops[j]);
 }
 
 // Groups of this many columns start at column 1, so that on the page (the
@@ -269,16 +298,26 @@ constexpr int GroupSize = 2;
 void DrawFloorCeilingFast(int16_t x, int16_t y, int16_t angle) {
   FloorFrame f;
   if (!BeginFloorFrame(x, y, angle, f)) return;
+  const BandDistances& d = CurrentBandDistances();
+  auto alone = [&](int c) {
+    const FloorColumn col = ColumnOf(f, c);
+    FastRows(LanesOf(col, d, c), col, TopRow(c));
+  };
   static_assert((ViewWindow.left + 1) % GroupSize == 0);
-  FastRows(ColumnOf(f, 0), TopRow(0));
+  alone(0);
   int c = 1;
   for (; c + GroupSize <= ViewColumns; c += GroupSize) {
     FloorColumn cols[GroupSize];
+    ColumnLanes lanes[GroupSize];
     int tops[GroupSize];
-    for (int j = 0; j < GroupSize; ++j) cols[j] = ColumnOf(f, c + j), tops[j] = TopRow(c + j);
-    GroupRows<GroupSize>(cols, tops);
+    for (int j = 0; j < GroupSize; ++j) {
+      cols[j] = ColumnOf(f, c + j);
+      lanes[j] = LanesOf(cols[j], d, c + j);
+      tops[j] = TopRow(c + j);
+    }
+    GroupRows<GroupSize>(lanes, cols, tops);
   }
-  for (; c < ViewColumns; ++c) FastRows(ColumnOf(f, c), TopRow(c));
+  for (; c < ViewColumns; ++c) alone(c);
 }
 
 #endif

@@ -98,14 +98,24 @@ TEST_F(FloorTest, RowNextToTheHorizonUsesTheLow32BitsOfItsProduct) {
   EXPECT_EQ(maze.Pixel(7, 99), Ceiling(offset));
 }
 
-// The caster takes four rows at once from row 102 on, with 64-bit products of
-// which it keeps the whole: the row's product must not need more than 32 bits.
-TEST_F(FloorTest, RowProductsFrom102OnFitIn32Bits) {
-  for (int r = 102; r <= 192; ++r)
-    for (int c = 0; c < ViewColumns; ++c)
-      ASSERT_LT(uint64_t(uint32_t(FloorRowTable[r])) * uint32_t(FloorInvCosTable[c]), uint64_t(1) << 32)
-          << "row " << r << " column " << c;
-  EXPECT_GE(uint64_t(uint32_t(FloorRowTable[101])) * uint32_t(FloorInvCosTable[0]), uint64_t(1) << 32);
+// The vector path keeps the rows' distances between frames: changed tables
+// must be read again, not the distances of the tables before.
+TEST_F(FloorTest, FastPathFollowsChangedRowAndColumnTables) {
+  SetHeights(2);
+  const int32_t row = FloorRowTable[150], column = FloorInvCosTable[40];
+  DrawFloorCeiling(1000, 2000, 50);
+  for (int32_t change : {777, -300}) {
+    FloorRowTable[150] = row + change;
+    FloorInvCosTable[40] = column - change / 3;
+    maze.page.fill(0);
+    DrawFloorCeilingPortable(1000, 2000, 50);
+    const auto want = maze.page;
+    maze.page.fill(0);
+    DrawFloorCeiling(1000, 2000, 50);
+    EXPECT_TRUE(want == maze.page) << change;
+  }
+  FloorRowTable[150] = row;
+  FloorInvCosTable[40] = column;
 }
 
 // The vector path (SSE2 on x86, SIMD128 on wasm) against the rows one by
