@@ -190,92 +190,105 @@ struct FourOffsets {
 }
 #endif
 
-// Rows `from` down to `top`, at least four, four at a time: where their
-// count is not a multiple of four, the first turn's rows are drawn again in
-// part by the second, with the same bytes. draw(r, floorPixel, ceilPixel)
-// draws rows r .. r - 3 from floorPixel and ceilPixel at row r.
+// The lowest top whose band has four rows in the window.
+constexpr int FourRowsTop = ViewWindow.bottom - 3;
+
+// Rows `from` down to `top` four at a time, by draw(r, floorPixel,
+// ceilPixel, 0), which draws rows r .. r - 3 from the pixels of row r. Rows
+// are drawn again, with the same bytes, where their count is not a multiple
+// of four: the second turn overlaps the first; and fewer than four rows are
+// one turn ending at `top`, reaching up into rows drawn before (top + 3 lies
+// in the window).
 template <class Draw>
-[[gnu::always_inline]] inline void InFours(uint8_t* floorAtFrom, uint8_t* ceilAtFrom, int from, int top, Draw draw) {
-  uint8_t* floorPixel = floorAtFrom;
-  uint8_t* ceilPixel = ceilAtFrom;
+[[gnu::always_inline]] inline void InFours(uint8_t* floorPixel, uint8_t* ceilPixel, int from, int top, Draw draw) {
+  const int count = from - top + 1;
   int r = from;
-  if (const int odd = (from - top + 1) % 4) {
-    draw(r, floorPixel, ceilPixel);
+  if (count < 4) {
+    const int up = 4 - count;
+    draw(r + up, floorPixel + up * PageWidth, ceilPixel - up * PageWidth, 0);
+    return;
+  }
+  if (const int odd = count % 4) {
+    draw(r, floorPixel, ceilPixel, 0);
     r -= odd;
     floorPixel -= odd * PageWidth;
     ceilPixel += odd * PageWidth;
   }
   for (; r - 3 >= top; r -= 4) {
-    draw(r, floorPixel, ceilPixel);
+    draw(r, floorPixel, ceilPixel, 0);
     floorPixel -= 4 * PageWidth;
     ceilPixel += 4 * PageWidth;
   }
 }
 
-// Rows `from` down to `top` of one column, four at a time.
-void RowsInFours(const ColumnLanes& lanes, const FloorColumn& col, int from, int top) {
-  const uint8_t* floorTex = col.floorTex;
-  const uint8_t* ceilTex = col.ceilTex;
-  InFours(col.floorAt192 - (BandBottom - from) * PageWidth, col.ceilAt8 + (BandBottom - from) * PageWidth, from, top,
-          [&](int r, uint8_t* floorPixel, uint8_t* ceilPixel) {
-            const FourOffsets o = OffsetsOfFourRows(lanes, r);
-#pragma GCC unroll 4
-            for (int i = 0; i < 4; ++i) {
-              floorPixel[-i * PageWidth] = floorTex[o.row[i]];
-              ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
-            }
-          });
+// A whole band, rows 192 down to `top` (at most FourRowsTop), four rows at a
+// time. Rows 192 and 191 have only their ceiling partners in the window: the
+// first turn, rows 192 .. 189, leaves out their floor pixels.
+template <class Draw>
+[[gnu::always_inline]] inline void BandInFours(uint8_t* floorAt192, uint8_t* ceilAt8, int top, Draw draw) {
+  constexpr int below = BandBottom - ViewWindow.bottom;  // 2
+  draw(BandBottom, floorAt192, ceilAt8, below);
+  InFours(floorAt192 - 4 * PageWidth, ceilAt8 + 4 * PageWidth, BandBottom - 4, top, draw);
 }
 
-// The same rows of N neighbouring columns, cols[0] leftmost: each row's N
+// Draws four rows of one column.
+struct FourRows {
+  const ColumnLanes& lanes;
+  const uint8_t* floorTex;
+  const uint8_t* ceilTex;
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+    const FourOffsets o = OffsetsOfFourRows(lanes, r);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      if (i >= below) floorPixel[-i * PageWidth] = floorTex[o.row[i]];
+      ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
+    }
+  }
+};
+
+// Draws four rows of N neighbouring columns, cols[0] leftmost: each row's N
 // floor texels and N ceiling texels go to the page in one store each, as a
 // store costs more than the load of a texel when each one opens a line of
 // the page. The bytes of a word lie in memory low first, as on x86 and wasm.
 template <int N>
-void GroupRowsInFours(const ColumnLanes* lanes, const FloorColumn* cols, int from, int top) {
+struct GroupFourRows {
   static_assert(std::endian::native == std::endian::little);
   using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
   static_assert(sizeof(Word) == N);
-  const uint8_t* floorTex = cols[0].floorTex;
-  const uint8_t* ceilTex = cols[0].ceilTex;
-  InFours(cols[0].floorAt192 - (BandBottom - from) * PageWidth, cols[0].ceilAt8 + (BandBottom - from) * PageWidth,
-          from, top, [&](int r, uint8_t* floorPixel, uint8_t* ceilPixel) {
-            FourOffsets o[N];
+  const ColumnLanes* lanes;
+  const uint8_t* floorTex;
+  const uint8_t* ceilTex;
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+    FourOffsets o[N];
 #pragma GCC unroll 4
-            for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
+    for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
 #pragma GCC unroll 4
-            for (int i = 0; i < 4; ++i) {
-              Word floorWord = 0, ceilWord = 0;
+    for (int i = 0; i < 4; ++i) {
+      Word floorWord = 0, ceilWord = 0;
 #pragma GCC unroll 4
-              for (int j = 0; j < N; ++j) {
-                floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
-                ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
-              }
-              std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
-              std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
-            }
-          });
-}
+      for (int j = 0; j < N; ++j) {
+        floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
+        ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
+      }
+      if (i >= below) std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
+      std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
+    }
+  }
+};
 
-constexpr int BelowWindow = ViewWindow.bottom + 1;
-// The lowest top whose band has four rows in the window.
-constexpr int FourRowsTop = ViewWindow.bottom - 3;
-
-// Rows 192 and 191 have only their ceiling partners in the window; a band of
-// fewer than four rows there is drawn one row at a time.
+// A band of fewer than four rows in the window is drawn one row at a time.
 void FastRows(const ColumnLanes& lanes, const FloorColumn& col, int top) {
   if (top > BandBottom) return;  // the wall fills the column
   if (top > FourRowsTop) {
     RowsOneByOne(col, BandBottom, top);
     return;
   }
-  RowsOneByOne(col, BandBottom, BelowWindow);
-  RowsInFours(lanes, col, ViewWindow.bottom, top);
+  BandInFours(col.floorAt192, col.ceilAt8, top, FourRows{lanes, col.floorTex, col.ceilTex});
 }
 
 // N neighbouring columns: the rows they all have as a group, then each
-// column's own rows beyond those, again four at a time, the first turn
-// drawing again some of the group's rows where fewer than four are its own.
+// column's own rows beyond those, again four at a time, reaching up into the
+// group's rows where fewer than four are its own.
 template <int N>
 void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* tops) {
   int highest = tops[0];  // the shortest band
@@ -284,10 +297,13 @@ void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* top
     for (int j = 0; j < N; ++j) FastRows(lanes[j], cols[j], tops[j]);
     return;
   }
-  for (int j = 0; j < N; ++j) RowsOneByOne(cols[j], BandBottom, BelowWindow);
-  GroupRowsInFours<N>(lanes, cols, ViewWindow.bottom, highest);
+  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>{lanes, cols[0].floorTex, cols[0].ceilTex});
   for (int j = 0; j < N; ++j)
-    if (tops[j] < highest) RowsInFours(lanes[j], cols[j], std::max(highest - 1, tops[j] + 3), tops[j]);
+    if (tops[j] < highest) {
+      const int from = highest - 1;
+      InFours(cols[j].floorAt192 - (BandBottom - from) * PageWidth, cols[j].ceilAt8 + (BandBottom - from) * PageWidth,
+              from, tops[j], FourRows{lanes[j], cols[j].floorTex, cols[j].ceilTex});
+    }
 }
 
 // Groups of this many columns start at column 1, so that on the page (the
