@@ -82,7 +82,7 @@ bool BeginFloorFrame(int16_t x, int16_t y, int16_t angle, FloorFrame& f) {
 
 // Column c's ray follows the view cast's angles, wrapping past 360 degrees
 // once at most (a frame spans 60).
-FloorColumn ColumnOf(const FloorFrame& f, int c) {
+[[gnu::always_inline]] inline FloorColumn ColumnOf(const FloorFrame& f, int c) {
   int a = f.firstAngle + c;
   if (a > Angle360) a -= Angle360;
   FloorColumn col = f.common;
