@@ -14,8 +14,11 @@ uint16_t IntSqrt(uint32_t n);
 // below the next integer, far more than its rounding error. Both never
 // decrease, so agreeing at every square and the number below it, as a test
 // checks, is agreeing everywhere.
+// The root is below 65536, so it converts through a signed 32-bit integer:
+// wasm has no unsigned conversion of its own to build on, and the JavaScript
+// engines make a long one of it.
 inline uint16_t IntSqrtFast(uint32_t n) {
-  return static_cast<uint16_t>(static_cast<uint32_t>(std::sqrt(static_cast<double>(n))));
+  return static_cast<uint16_t>(static_cast<int32_t>(std::sqrt(static_cast<double>(n))));
 }
 
 }  // namespace qvn
