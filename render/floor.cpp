@@ -193,8 +193,11 @@ struct FourOffsets {
 // The lowest top whose band has four rows in the window.
 constexpr int FourRowsTop = ViewWindow.bottom - 3;
 
-// Rows `from` down to `top` four at a time, by draw(r, floorPixel,
-// ceilPixel, 0), which draws rows r .. r - 3 from the pixels of row r. Rows
+// Rows `from` down to `top` four at a time, by draw(r, floorTop, ceilPixel,
+// 0), which draws rows r .. r - 3 from the floor pixel of row r - 3 (the
+// highest of the four on the page) and the ceiling pixel of row r: every
+// store's offset from them is positive, as wasm's loads and stores take only
+// unsigned constant offsets and a negative one costs an add of its own. Rows
 // are drawn again, with the same bytes, where their count is not a multiple
 // of four: the second turn overlaps the first; and fewer than four rows are
 // one turn ending at `top`, reaching up into rows drawn before (top + 3 lies
@@ -203,20 +206,21 @@ template <class Draw>
 [[gnu::always_inline]] inline void InFours(uint8_t* floorPixel, uint8_t* ceilPixel, int from, int top, Draw draw) {
   const int count = from - top + 1;
   int r = from;
+  uint8_t* floorTop = floorPixel - 3 * PageWidth;  // row r - 3's
   if (count < 4) {
     const int up = 4 - count;
-    draw(r + up, floorPixel + up * PageWidth, ceilPixel - up * PageWidth, 0);
+    draw(r + up, floorTop + up * PageWidth, ceilPixel - up * PageWidth, 0);
     return;
   }
   if (const int odd = count % 4) {
-    draw(r, floorPixel, ceilPixel, 0);
+    draw(r, floorTop, ceilPixel, 0);
     r -= odd;
-    floorPixel -= odd * PageWidth;
+    floorTop -= odd * PageWidth;
     ceilPixel += odd * PageWidth;
   }
   for (; r - 3 >= top; r -= 4) {
-    draw(r, floorPixel, ceilPixel, 0);
-    floorPixel -= 4 * PageWidth;
+    draw(r, floorTop, ceilPixel, 0);
+    floorTop -= 4 * PageWidth;
     ceilPixel += 4 * PageWidth;
   }
 }
@@ -227,7 +231,7 @@ template <class Draw>
 template <class Draw>
 [[gnu::always_inline]] inline void BandInFours(uint8_t* floorAt192, uint8_t* ceilAt8, int top, Draw draw) {
   constexpr int below = BandBottom - ViewWindow.bottom;  // 2
-  draw(BandBottom, floorAt192, ceilAt8, below);
+  draw(BandBottom, floorAt192 - 3 * PageWidth, ceilAt8, below);
   InFours(floorAt192 - 4 * PageWidth, ceilAt8 + 4 * PageWidth, BandBottom - 4, top, draw);
 }
 
@@ -236,11 +240,11 @@ struct FourRows {
   const ColumnLanes& lanes;
   const uint8_t* floorTex;
   const uint8_t* ceilTex;
-  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     const FourOffsets o = OffsetsOfFourRows(lanes, r);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      if (i >= below) floorPixel[-i * PageWidth] = floorTex[o.row[i]];
+      if (i >= below) floorTop[(3 - i) * PageWidth] = floorTex[o.row[i]];
       ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
     }
   }
@@ -258,7 +262,7 @@ struct GroupFourRows {
   const ColumnLanes* lanes;
   const uint8_t* floorTex;
   const uint8_t* ceilTex;
-  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     FourOffsets o[N];
 #pragma GCC unroll 4
     for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
@@ -270,7 +274,7 @@ struct GroupFourRows {
         floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
         ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
       }
-      if (i >= below) std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
+      if (i >= below) std::memcpy(floorTop + (3 - i) * PageWidth, &floorWord, sizeof floorWord);
       std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
     }
   }
