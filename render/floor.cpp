@@ -141,18 +141,55 @@ using Vec = v128_t;
 Vec Splat(uint32_t v) { return wasm_i32x4_splat(static_cast<int>(v)); }
 #endif
 
+#if QVN_SIMD128
+// wasm's loads take one address and a constant, so an offset into a texture
+// costs an add of its own for every texel. The lanes add the floor texture's
+// address instead, one add for four rows, and give out the floor texels'
+// addresses; the ceiling's texel lies a fixed distance from the floor's.
+// wasm's addresses are 32-bit offsets into one memory, and the distance wraps
+// as they do.
+static_assert(sizeof(uintptr_t) == sizeof(uint32_t));
+uint32_t AddressOf(const uint8_t* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint8_t ByteAt(uint32_t address) { return *reinterpret_cast<const uint8_t*>(uintptr_t{address}); }
+
+struct Texels {
+  explicit Texels(const FloorColumn& col) : ceilFromFloor(AddressOf(col.ceilTex) - AddressOf(col.floorTex)) {}
+  uint8_t Floor(int at) const { return ByteAt(static_cast<uint32_t>(at)); }
+  uint8_t Ceil(int at) const { return ByteAt(static_cast<uint32_t>(at) + ceilFromFloor); }
+  uint32_t ceilFromFloor;
+};
+#else
+struct Texels {
+  explicit Texels(const FloorColumn& col) : floorTex(col.floorTex), ceilTex(col.ceilTex) {}
+  uint8_t Floor(int offset) const { return floorTex[offset]; }
+  uint8_t Ceil(int offset) const { return ceilTex[offset]; }
+  const uint8_t* floorTex;
+  const uint8_t* ceilTex;
+};
+#endif
+
 // A column's multipliers and viewpoint terms in every lane, and its row
-// distances from the horizon down.
+// distances from the horizon down; on wasm also the floor texture's address.
 struct ColumnLanes {
   Vec s, co, y256, x2;
+#if QVN_SIMD128
+  Vec floorTex;
+#endif
   const uint32_t* distances;
 };
 
 ColumnLanes LanesOf(const FloorColumn& col, const BandDistances& d, int c) {
-  return {Splat(col.s), Splat(col.co), Splat(col.y << 8), Splat(col.x << 1), d.of[c]};
+  ColumnLanes l;
+  l.s = Splat(col.s), l.co = Splat(col.co), l.y256 = Splat(col.y << 8), l.x2 = Splat(col.x << 1);
+#if QVN_SIMD128
+  l.floorTex = Splat(AddressOf(col.floorTex));
+#endif
+  l.distances = d.of[c];
+  return l;
 }
 
-// The texel offsets of rows r, r - 1, r - 2, r - 3, in that order.
+// The texel offsets of rows r, r - 1, r - 2, r - 3, in that order (on wasm
+// the floor texels' addresses), as Texels reads them.
 struct FourOffsets {
   int row[4];
 };
@@ -185,8 +222,9 @@ struct FourOffsets {
   const v128_t offsets =
       wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), l.y256), wasm_i32x4_splat(0x3F00)),
                    wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), l.x2), wasm_i32x4_splat(0x7E)));
-  return {{wasm_i32x4_extract_lane(offsets, 3), wasm_i32x4_extract_lane(offsets, 2),
-           wasm_i32x4_extract_lane(offsets, 1), wasm_i32x4_extract_lane(offsets, 0)}};
+  const v128_t floorAt = wasm_i32x4_add(offsets, l.floorTex);  // the floor texels' addresses
+  return {{wasm_i32x4_extract_lane(floorAt, 3), wasm_i32x4_extract_lane(floorAt, 2),
+           wasm_i32x4_extract_lane(floorAt, 1), wasm_i32x4_extract_lane(floorAt, 0)}};
 }
 #endif
 
@@ -238,14 +276,13 @@ template <class Draw>
 // Draws four rows of one column.
 struct FourRows {
   const ColumnLanes& lanes;
-  const uint8_t* floorTex;
-  const uint8_t* ceilTex;
+  Texels tex;
   [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     const FourOffsets o = OffsetsOfFourRows(lanes, r);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      if (i >= below) floorTop[(3 - i) * PageWidth] = floorTex[o.row[i]];
-      ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
+      if (i >= below) floorTop[(3 - i) * PageWidth] = tex.Floor(o.row[i]);
+      ceilPixel[i * PageWidth] = tex.Ceil(o.row[i]);
     }
   }
 };
@@ -260,8 +297,7 @@ struct GroupFourRows {
   using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
   static_assert(sizeof(Word) == N);
   const ColumnLanes* lanes;
-  const uint8_t* floorTex;
-  const uint8_t* ceilTex;
+  Texels tex;
   [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     FourOffsets o[N];
 #pragma GCC unroll 4
@@ -271,8 +307,8 @@ struct GroupFourRows {
       Word floorWord = 0, ceilWord = 0;
 #pragma GCC unroll 4
       for (int j = 0; j < N; ++j) {
-        floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
-        ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
+        floorWord = static_cast<Word>(floorWord | Word(tex.Floor(o[j].row[i])) << (8 * j));
+        ceilWord = static_cast<Word>(ceilWord | Word(tex.Ceil(o[j].row[i])) << (8 * j));
       }
       if (i >= below) std::memcpy(floorTop + (3 - i) * PageWidth, &floorWord, sizeof floorWord);
       std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
@@ -287,7 +323,7 @@ void FastRows(const ColumnLanes& lanes, const FloorColumn& col, int top) {
     RowsOneByOne(col, BandBottom, top);
     return;
   }
-  BandInFours(col.floorAt192, col.ceilAt8, top, FourRows{lanes, col.floorTex, col.ceilTex});
+  BandInFours(col.floorAt192, col.ceilAt8, top, FourRows{lanes, Texels(col)});
 }
 
 // N neighbouring columns: the rows they all have as a group, then each
@@ -301,12 +337,12 @@ void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* top
     for (int j = 0; j < N; ++j) FastRows(lanes[j], cols[j], tops[j]);
     return;
   }
-  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>{lanes, cols[0].floorTex, cols[0].ceilTex});
+  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>{lanes, Texels(cols[0])});
   for (int j = 0; j < N; ++j)
     if (tops[j] < highest) {
       const int from = highest - 1;
       InFours(cols[j].floorAt192 - (BandBottom - from) * PageWidth, cols[j].ceilAt8 + (BandBottom - from) * PageWidth,
-              from, tops[j], FourRows{lanes[j], cols[j].floorTex, cols[j].ceilTex});
+              from, tops[j], FourRows{lanes[j], Texels(cols[j])});
     }
 }
 
