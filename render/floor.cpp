@@ -273,9 +273,11 @@ template <class Draw>
   InFours(floorAt192 - 4 * PageWidth, ceilAt8 + 4 * PageWidth, BandBottom - 4, top, draw);
 }
 
-// Draws four rows of one column.
+// Draws four rows of one column. The drawers hold their lanes by value:
+// through a pointer they would be read again after every store to the page,
+// which may alias them as far as the compiler knows.
 struct FourRows {
-  const ColumnLanes& lanes;
+  ColumnLanes lanes;
   Texels tex;
   [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     const FourOffsets o = OffsetsOfFourRows(lanes, r);
@@ -296,8 +298,11 @@ struct GroupFourRows {
   static_assert(std::endian::native == std::endian::little);
   using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
   static_assert(sizeof(Word) == N);
-  const ColumnLanes* lanes;
+  ColumnLanes lanes[N];
   Texels tex;
+  GroupFourRows(const ColumnLanes* of, const Texels& texels) : tex(texels) {
+    for (int j = 0; j < N; ++j) lanes[j] = of[j];
+  }
   [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     FourOffsets o[N];
 #pragma GCC unroll 4
@@ -337,7 +342,7 @@ void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* top
     for (int j = 0; j < N; ++j) FastRows(lanes[j], cols[j], tops[j]);
     return;
   }
-  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>{lanes, Texels(cols[0])});
+  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>(lanes, Texels(cols[0])));
   for (int j = 0; j < N; ++j)
     if (tops[j] < highest) {
       const int from = highest - 1;
