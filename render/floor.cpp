@@ -141,18 +141,55 @@ using Vec = v128_t;
 Vec Splat(uint32_t v) { return wasm_i32x4_splat(static_cast<int>(v)); }
 #endif
 
+#if QVN_SIMD128
+// wasm's loads take one address and a constant, so an offset into a texture
+// costs an add of its own for every texel. The lanes add the floor texture's
+// address instead, one add for four rows, and give out the floor texels'
+// addresses; the ceiling's texel lies a fixed distance from the floor's.
+// wasm's addresses are 32-bit offsets into one memory, and the distance wraps
+// as they do.
+static_assert(sizeof(uintptr_t) == sizeof(uint32_t));
+uint32_t AddressOf(const uint8_t* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint8_t ByteAt(uint32_t address) { return *reinterpret_cast<const uint8_t*>(uintptr_t{address}); }
+
+struct Texels {
+  explicit Texels(const FloorColumn& col) : ceilFromFloor(AddressOf(col.ceilTex) - AddressOf(col.floorTex)) {}
+  uint8_t Floor(int at) const { return ByteAt(static_cast<uint32_t>(at)); }
+  uint8_t Ceil(int at) const { return ByteAt(static_cast<uint32_t>(at) + ceilFromFloor); }
+  uint32_t ceilFromFloor;
+};
+#else
+struct Texels {
+  explicit Texels(const FloorColumn& col) : floorTex(col.floorTex), ceilTex(col.ceilTex) {}
+  uint8_t Floor(int offset) const { return floorTex[offset]; }
+  uint8_t Ceil(int offset) const { return ceilTex[offset]; }
+  const uint8_t* floorTex;
+  const uint8_t* ceilTex;
+};
+#endif
+
 // A column's multipliers and viewpoint terms in every lane, and its row
-// distances from the horizon down.
+// distances from the horizon down; on wasm also the floor texture's address.
 struct ColumnLanes {
   Vec s, co, y256, x2;
+#if QVN_SIMD128
+  Vec floorTex;
+#endif
   const uint32_t* distances;
 };
 
 ColumnLanes LanesOf(const FloorColumn& col, const BandDistances& d, int c) {
-  return {Splat(col.s), Splat(col.co), Splat(col.y << 8), Splat(col.x << 1), d.of[c]};
+  ColumnLanes l;
+  l.s = Splat(col.s), l.co = Splat(col.co), l.y256 = Splat(col.y << 8), l.x2 = Splat(col.x << 1);
+#if QVN_SIMD128
+  l.floorTex = Splat(AddressOf(col.floorTex));
+#endif
+  l.distances = d.of[c];
+  return l;
 }
 
-// The texel offsets of rows r, r - 1, r - 2, r - 3, in that order.
+// The texel offsets of rows r, r - 1, r - 2, r - 3, in that order (on wasm
+// the floor texels' addresses), as Texels reads them.
 struct FourOffsets {
   int row[4];
 };
@@ -185,16 +222,20 @@ struct FourOffsets {
   const v128_t offsets =
       wasm_v128_or(wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wy, 12), l.y256), wasm_i32x4_splat(0x3F00)),
                    wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(wx, 19), l.x2), wasm_i32x4_splat(0x7E)));
-  return {{wasm_i32x4_extract_lane(offsets, 3), wasm_i32x4_extract_lane(offsets, 2),
-           wasm_i32x4_extract_lane(offsets, 1), wasm_i32x4_extract_lane(offsets, 0)}};
+  const v128_t floorAt = wasm_i32x4_add(offsets, l.floorTex);  // the floor texels' addresses
+  return {{wasm_i32x4_extract_lane(floorAt, 3), wasm_i32x4_extract_lane(floorAt, 2),
+           wasm_i32x4_extract_lane(floorAt, 1), wasm_i32x4_extract_lane(floorAt, 0)}};
 }
 #endif
 
 // The lowest top whose band has four rows in the window.
 constexpr int FourRowsTop = ViewWindow.bottom - 3;
 
-// Rows `from` down to `top` four at a time, by draw(r, floorPixel,
-// ceilPixel, 0), which draws rows r .. r - 3 from the pixels of row r. Rows
+// Rows `from` down to `top` four at a time, by draw(r, floorTop, ceilPixel,
+// 0), which draws rows r .. r - 3 from the floor pixel of row r - 3 (the
+// highest of the four on the page) and the ceiling pixel of row r: every
+// store's offset from them is positive, as wasm's loads and stores take only
+// unsigned constant offsets and a negative one costs an add of its own. Rows
 // are drawn again, with the same bytes, where their count is not a multiple
 // of four: the second turn overlaps the first; and fewer than four rows are
 // one turn ending at `top`, reaching up into rows drawn before (top + 3 lies
@@ -203,20 +244,21 @@ template <class Draw>
 [[gnu::always_inline]] inline void InFours(uint8_t* floorPixel, uint8_t* ceilPixel, int from, int top, Draw draw) {
   const int count = from - top + 1;
   int r = from;
+  uint8_t* floorTop = floorPixel - 3 * PageWidth;  // row r - 3's
   if (count < 4) {
     const int up = 4 - count;
-    draw(r + up, floorPixel + up * PageWidth, ceilPixel - up * PageWidth, 0);
+    draw(r + up, floorTop + up * PageWidth, ceilPixel - up * PageWidth, 0);
     return;
   }
   if (const int odd = count % 4) {
-    draw(r, floorPixel, ceilPixel, 0);
+    draw(r, floorTop, ceilPixel, 0);
     r -= odd;
-    floorPixel -= odd * PageWidth;
+    floorTop -= odd * PageWidth;
     ceilPixel += odd * PageWidth;
   }
   for (; r - 3 >= top; r -= 4) {
-    draw(r, floorPixel, ceilPixel, 0);
-    floorPixel -= 4 * PageWidth;
+    draw(r, floorTop, ceilPixel, 0);
+    floorTop -= 4 * PageWidth;
     ceilPixel += 4 * PageWidth;
   }
 }
@@ -227,21 +269,22 @@ template <class Draw>
 template <class Draw>
 [[gnu::always_inline]] inline void BandInFours(uint8_t* floorAt192, uint8_t* ceilAt8, int top, Draw draw) {
   constexpr int below = BandBottom - ViewWindow.bottom;  // 2
-  draw(BandBottom, floorAt192, ceilAt8, below);
+  draw(BandBottom, floorAt192 - 3 * PageWidth, ceilAt8, below);
   InFours(floorAt192 - 4 * PageWidth, ceilAt8 + 4 * PageWidth, BandBottom - 4, top, draw);
 }
 
-// Draws four rows of one column.
+// Draws four rows of one column. The drawers hold their lanes by value:
+// through a pointer they would be read again after every store to the page,
+// which may alias them as far as the compiler knows.
 struct FourRows {
-  const ColumnLanes& lanes;
-  const uint8_t* floorTex;
-  const uint8_t* ceilTex;
-  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+  ColumnLanes lanes;
+  Texels tex;
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     const FourOffsets o = OffsetsOfFourRows(lanes, r);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      if (i >= below) floorPixel[-i * PageWidth] = floorTex[o.row[i]];
-      ceilPixel[i * PageWidth] = ceilTex[o.row[i]];
+      if (i >= below) floorTop[(3 - i) * PageWidth] = tex.Floor(o.row[i]);
+      ceilPixel[i * PageWidth] = tex.Ceil(o.row[i]);
     }
   }
 };
@@ -255,10 +298,12 @@ struct GroupFourRows {
   static_assert(std::endian::native == std::endian::little);
   using Word = std::conditional_t<N == 2, uint16_t, uint32_t>;
   static_assert(sizeof(Word) == N);
-  const ColumnLanes* lanes;
-  const uint8_t* floorTex;
-  const uint8_t* ceilTex;
-  [[gnu::always_inline]] void operator()(int r, uint8_t* floorPixel, uint8_t* ceilPixel, int below) const {
+  ColumnLanes lanes[N];
+  Texels tex;
+  GroupFourRows(const ColumnLanes* of, const Texels& texels) : tex(texels) {
+    for (int j = 0; j < N; ++j) lanes[j] = of[j];
+  }
+  [[gnu::always_inline]] void operator()(int r, uint8_t* floorTop, uint8_t* ceilPixel, int below) const {
     FourOffsets o[N];
 #pragma GCC unroll 4
     for (int j = 0; j < N; ++j) o[j] = OffsetsOfFourRows(lanes[j], r);
@@ -267,10 +312,10 @@ struct GroupFourRows {
       Word floorWord = 0, ceilWord = 0;
 #pragma GCC unroll 4
       for (int j = 0; j < N; ++j) {
-        floorWord = static_cast<Word>(floorWord | Word(floorTex[o[j].row[i]]) << (8 * j));
-        ceilWord = static_cast<Word>(ceilWord | Word(ceilTex[o[j].row[i]]) << (8 * j));
+        floorWord = static_cast<Word>(floorWord | Word(tex.Floor(o[j].row[i])) << (8 * j));
+        ceilWord = static_cast<Word>(ceilWord | Word(tex.Ceil(o[j].row[i])) << (8 * j));
       }
-      if (i >= below) std::memcpy(floorPixel - i * PageWidth, &floorWord, sizeof floorWord);
+      if (i >= below) std::memcpy(floorTop + (3 - i) * PageWidth, &floorWord, sizeof floorWord);
       std::memcpy(ceilPixel + i * PageWidth, &ceilWord, sizeof ceilWord);
     }
   }
@@ -283,7 +328,7 @@ void FastRows(const ColumnLanes& lanes, const FloorColumn& col, int top) {
     RowsOneByOne(col, BandBottom, top);
     return;
   }
-  BandInFours(col.floorAt192, col.ceilAt8, top, FourRows{lanes, col.floorTex, col.ceilTex});
+  BandInFours(col.floorAt192, col.ceilAt8, top, FourRows{lanes, Texels(col)});
 }
 
 // N neighbouring columns: the rows they all have as a group, then each
@@ -297,12 +342,12 @@ void GroupRows(const ColumnLanes* lanes, const FloorColumn* cols, const int* top
     for (int j = 0; j < N; ++j) FastRows(lanes[j], cols[j], tops[j]);
     return;
   }
-  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>{lanes, cols[0].floorTex, cols[0].ceilTex});
+  BandInFours(cols[0].floorAt192, cols[0].ceilAt8, highest, GroupFourRows<N>(lanes, Texels(cols[0])));
   for (int j = 0; j < N; ++j)
     if (tops[j] < highest) {
       const int from = highest - 1;
       InFours(cols[j].floorAt192 - (BandBottom - from) * PageWidth, cols[j].ceilAt8 + (BandBottom - from) * PageWidth,
-              from, tops[j], FourRows{lanes[j], cols[j].floorTex, cols[j].ceilTex});
+              from, tops[j], FourRows{lanes[j], Texels(cols[j])});
     }
 }
 

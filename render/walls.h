@@ -43,5 +43,9 @@ inline int DrawnTexColumn(uint8_t texColumn) {
 
 // Draws one scaled texture slice per view column from ColumnHits.
 void DrawWalls();
+// The same pixels, one column at a time: DrawWalls draws neighbouring columns
+// of one slice together, and this is kept callable so that the two can be
+// compared.
+void DrawWallsColumnByColumn();
 
 }  // namespace qvn

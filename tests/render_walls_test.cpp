@@ -111,5 +111,36 @@ TEST_F(WallsTest, EveryHeightStaysInsideTheTexture) {
   }
 }
 
+// DrawWalls draws neighbouring columns of one height and texture together;
+// against the columns one at a time, on runs of equal columns that start on
+// either side of a pair, neighbours that differ only in height or only in
+// texture, texture columns past 125 and columns that draw nothing (no wall,
+// a code past the last, a slot without a texture, no height).
+TEST_F(WallsTest, PairsDrawTheSameBytesAsColumnByColumn) {
+  Textures[4] = nullptr;
+  uint32_t seed = 2024;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t tallest = i % 4 == 0 ? 32000 : 250;
+    for (int c = 0; c < ViewColumns;) {
+      const int run = 1 + int(next() % 12);
+      const uint8_t code = next() % 8 ? uint8_t(1 + next() % 3 * 2) : uint8_t(next() % 10);  // 1, 3, 5 or any
+      const int16_t height = int16_t(next() % 16 ? 1 + next() % tallest : -int(next() % 3));
+      const int slope = i % 5 == 1 ? 1 : 0;  // a run that leans by a row a column
+      const uint8_t tex = uint8_t(next() % 129);
+      for (int j = 0; j < run && c < ViewColumns; ++j, ++c) {
+        const uint8_t texColumn = i % 3 ? uint8_t((tex + j * (1 + i % 4)) % 129) : uint8_t(next() % 129);
+        ColumnHits[c] = ColumnHit{code, texColumn, 100, int16_t(height + slope * j), 1, 1, 1};
+      }
+    }
+    maze.page.fill(uint8_t(200 + i % 50));
+    DrawWallsColumnByColumn();
+    const auto want = maze.page;
+    maze.page.fill(uint8_t(200 + i % 50));
+    DrawWalls();
+    ASSERT_TRUE(want == maze.page) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace qvn
