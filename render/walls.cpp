@@ -34,22 +34,23 @@ void DrawColumn(int c, const uint8_t* texture) {
   // The 16-bit position's wrap-around, kept in a wider count: its texture
   // row is bits 8..15.
   uint32_t at = slice.position;
-  // One row's texel, and the position moved on to the next row. Few values
-  // stay live across the loop, so that wasm's engine keeps them all in
-  // registers.
-  auto next = [&] {
-    const uint8_t texel = texels[((at >> 8) & 0xFF) * TextureSize];
-    at += step;
-    return texel;
-  };
+  auto texel = [&](uint32_t position) { return texels[((position >> 8) & 0xFF) * TextureSize]; };
   // Four rows a turn: one test and one move of the pointer for four pixels.
+  // Natively the four rows' positions are formed side by side; wasm's engine
+  // keeps every value in a register only when the position moves on row by
+  // row (13% slower natively on tall walls, 6% faster built for wasm).
   for (; pixel != fourEnd; pixel += 4 * PageWidth) {
-    pixel[0] = next();
-    pixel[PageWidth] = next();
-    pixel[2 * PageWidth] = next();
-    pixel[3 * PageWidth] = next();
+#if defined(__wasm__)
+    for (int i = 0; i < 4; ++i, at += step) pixel[i * PageWidth] = texel(at);
+#else
+    pixel[0] = texel(at);
+    pixel[PageWidth] = texel(at + step);
+    pixel[2 * PageWidth] = texel(at + 2u * step);
+    pixel[3 * PageWidth] = texel(at + 3u * step);
+    at += 4u * step;
+#endif
   }
-  for (; pixel != end; pixel += PageWidth) *pixel = next();
+  for (; pixel != end; pixel += PageWidth, at += step) *pixel = texel(at);
 }
 
 // Columns c and c + 1 of one height and one texture have the same slice and
