@@ -250,29 +250,38 @@ template <bool XLines, bool Toward, bool Tie, bool Nearer = false>
 void Run(Walk& w, const Lines& l, uint64_t reach2 = 0, int extra = 0) {
   const double step = w.step;
   const uint64_t across0 = uint64_t(l.dist0 + extra);
+  auto beyond = [&] {
+    const uint64_t across = across0 + uint64_t(w.k) * CellUnits;
+    return across * across > reach2;
+  };
   for (;;) {
-    uint64_t across = across0 + uint64_t(w.k) * CellUnits;
     const int n = w.fast - w.k;
     if (n > 0) {
       double crossing = w.crossing;
       const uint8_t* cells = w.cells;
+      // Line k is within reach while reach2 - across^2 is not negative; from
+      // one line to the next the square grows by 128 across + 4096, and that
+      // growth by 8192: two additions a line instead of a product.
+      const int64_t across = int64_t(across0) + int64_t(w.k) * CellUnits;
+      int64_t room = int64_t(reach2) - across * across;
+      int64_t growth = 2 * CellUnits * across + CellUnits * CellUnits;
       int i = 0;
       do {
         if constexpr (Nearer) {
-          if (across * across > reach2) break;
+          if (room < 0) break;
         }
         const ptrdiff_t r = RoundHalfEven(crossing);
         if ((Tie && (r & (CellUnits - 1)) == 0) || cells[(r >> 6) * CrossStride<XLines>] != CellEmpty) break;
         crossing += step;
         cells += LineStride<XLines, Toward>;
-        if constexpr (Nearer) across += CellUnits;
+        if constexpr (Nearer) room -= growth, growth += 2 * CellUnits * CellUnits;
       } while (++i < n);
       w.crossing = crossing;
       w.cells = cells;
       w.k += i;
     }
     if constexpr (Nearer) {
-      if (across * across > reach2) return;
+      if (beyond()) return;
     }
     if (Step<XLines, Toward, Tie>(w, l)) return;
   }
