@@ -74,11 +74,13 @@ struct Lines {
   int count;             // lines whose cells lie in the grid
   int dist0;             // the first line's distance from the viewpoint across the lines
   uint16_t line0;        // the first line
+  double toLine;         // line0 less the viewpoint's coordinate across the lines
 };
 
 // What every column of a frame shares.
 struct View {
   int16_t x, y;
+  double xAlong, yAlong;  // x and y as the walks' first crossings start from them
   int angle0, angle90, angle180, angle270, angle360;
   const double *yNext, *xNext, *tangens;
   Lines lines[2][2];  // [0 x lines, 1 y lines][toward increasing]
@@ -91,6 +93,8 @@ View ViewFrom(int16_t x, int16_t y) {
   View v;
   v.x = x;
   v.y = y;
+  v.xAlong = x;
+  v.yAlong = y;
   v.angle0 = Angle0, v.angle90 = Angle90, v.angle180 = Angle180, v.angle270 = Angle270, v.angle360 = Angle360;
   v.yNext = YNextTable, v.xNext = XNextTable, v.tangens = TangensTable;
   const uint8_t* grid = &LevelMap.Cells[0][0];
@@ -104,6 +108,7 @@ View ViewFrom(int16_t x, int16_t y) {
       // line of the map has its cells outside the grid, all empty.
       l.count = toward ? (MapUnits - line0) / CellUnits : line0 / CellUnits;
       l.dist0 = toward ? line0 - start : start - line0;
+      l.toLine = double(line0 - start);
       const int lineIndex = std::clamp(line0 / CellUnits - (toward ? 0 : 1), 0, GridSize - 1);
       l.cells = grid + lineIndex * (family == 0 ? GridSize : 1);
     }
@@ -159,20 +164,29 @@ struct Walk {
 // A walk across x lines (XLines) or y lines from the viewpoint, at angle a,
 // as the tracers begin theirs: the crossing step from one table of steps, the
 // first crossing through the tangent, and both the viewpoint's own along
-// the lines where the ray runs parallel to the other family.
+// the lines where the ray runs parallel to the other family. Within a
+// quarter of the turn that happens at one angle at most: flatAt, or none
+// where it is -1.
 template <bool XLines, bool Toward>
-[[gnu::always_inline]] inline void BeginWalk(const View& v, Walk& w, int a) {
+[[gnu::always_inline]] inline void BeginWalk(const View& v, Walk& w, int a, int flatAt) {
   const Lines& l = v.lines[XLines ? 0 : 1][Toward];
-  const bool flat = XLines ? a == v.angle0 || a == v.angle180 : a == v.angle90 || a == v.angle270;
+  const bool flat = a == flatAt;
   const double* steps = XLines ? v.yNext : v.xNext;
   const double* others = XLines ? v.xNext : v.yNext;
   double step = flat ? 0.0 : steps[a];
   if (!Toward) step = -step;
-  const int16_t across = XLines ? v.x : v.y, along = XLines ? v.y : v.x;
-  const double toLine = double(int(l.line0) - across);
-  const double first =
-      flat ? double(along) : along + (XLines ? toLine * v.tangens[a] : toLine / v.tangens[a]);
+  const double along = XLines ? v.yAlong : v.xAlong;
+  const double first = flat ? along : along + (XLines ? l.toLine * v.tangens[a] : l.toLine / v.tangens[a]);
   Begin(w, l, first, step, std::fabs(others[a]) * (1.0 / 4096));
+}
+
+// The angle of a quarter at which x lines (XLines) or y lines run parallel
+// to the walk's ray, -1 for none: 0 or 180 degrees for x lines, 90 or 270
+// for y lines.
+template <int Quarter, bool XLines>
+int FlatAngle(const View& v) {
+  if constexpr (XLines) return Quarter == 0 ? v.angle0 : Quarter == 1 ? v.angle180 : -1;
+  else return Quarter == 0 ? v.angle90 : Quarter == 3 ? v.angle270 : -1;
 }
 
 template <bool XLines, bool Toward>
@@ -337,8 +351,8 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
   wx.code = wy.code = 0;
   uint32_t dX = NoHitDistance, dY = NoHitDistance;
   if (traceX && traceY) {
-    BeginWalk<true, R::towardX>(v, wx, a);
-    BeginWalk<false, R::towardY>(v, wy, a);
+    BeginWalk<true, R::towardX>(v, wx, a, FlatAngle<Quarter, true>(v));
+    BeginWalk<false, R::towardY>(v, wy, a, FlatAngle<Quarter, false>(v));
     if (RunBoth<Quarter>(wx, lx, wy, ly)) {
       if (v.stopY) Run<false, R::towardY, R::tieY, true>(wy, ly, SquareOfDistance(wx, x, y), 1);
       else Run<false, R::towardY, R::tieY>(wy, ly);
@@ -349,11 +363,11 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
     dX = DistanceOf(wx.code, wx.hit, x, y);
     dY = DistanceOf(wy.code, wy.hit, x, y);
   } else if (traceX) {
-    BeginWalk<true, R::towardX>(v, wx, a);
+    BeginWalk<true, R::towardX>(v, wx, a, FlatAngle<Quarter, true>(v));
     Run<true, R::towardX, R::tieX>(wx, lx);
     dX = DistanceOf(wx.code, wx.hit, x, y);
   } else {
-    BeginWalk<false, R::towardY>(v, wy, a);
+    BeginWalk<false, R::towardY>(v, wy, a, FlatAngle<Quarter, false>(v));
     Run<false, R::towardY, R::tieY>(wy, ly);
     dY = DistanceOf(wy.code, wy.hit, x, y);
   }
