@@ -45,10 +45,6 @@ function(qvn_add_engine root)
     ${root}/world/*.cpp ${root}/raycast/*.cpp ${root}/render/*.cpp ${root}/control/*.cpp
     ${root}/shell/*.cpp)
   add_library(qvnengine STATIC ${sources})
-  # The floor caster at -O3 in the build that plays, which is otherwise -O2:
-  # it draws in 0.95 of the time. The walls were 1.06 times as slow so, and
-  # the cast no faster.
-  set_source_files_properties(${root}/render/floor.cpp PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O3>")
   target_include_directories(qvnengine PUBLIC ${root})
   target_compile_definitions(qvnengine PRIVATE QVN_VERSION="${QVN_VERSION}")
 endfunction()
