@@ -353,15 +353,21 @@ void WalkColumn(const View& v, int a, ColumnHit& hit, uint16_t& hitX, uint16_t& 
   if (traceX && traceY) {
     BeginWalk<true, R::towardX>(v, wx, a, FlatAngle<Quarter, true>(v));
     BeginWalk<false, R::towardY>(v, wy, a, FlatAngle<Quarter, false>(v));
+    // The first walk's square bounds the other walk and gives its own
+    // distance (that of NoHitDistance where it met nothing).
     if (RunBoth<Quarter>(wx, lx, wy, ly)) {
-      if (v.stopY) Run<false, R::towardY, R::tieY, true>(wy, ly, SquareOfDistance(wx, x, y), 1);
+      const uint64_t squareX = SquareOfDistance(wx, x, y);
+      if (v.stopY) Run<false, R::towardY, R::tieY, true>(wy, ly, squareX, 1);
       else Run<false, R::towardY, R::tieY>(wy, ly);
+      dX = IntSqrtFast(static_cast<uint32_t>(squareX));
+      dY = DistanceOf(wy.code, wy.hit, x, y);
     } else {
-      if (v.stopX) Run<true, R::towardX, R::tieX, true>(wx, lx, SquareOfDistance(wy, x, y), 0);
+      const uint64_t squareY = SquareOfDistance(wy, x, y);
+      if (v.stopX) Run<true, R::towardX, R::tieX, true>(wx, lx, squareY, 0);
       else Run<true, R::towardX, R::tieX>(wx, lx);
+      dX = DistanceOf(wx.code, wx.hit, x, y);
+      dY = IntSqrtFast(static_cast<uint32_t>(squareY));
     }
-    dX = DistanceOf(wx.code, wx.hit, x, y);
-    dY = DistanceOf(wy.code, wy.hit, x, y);
   } else if (traceX) {
     BeginWalk<true, R::towardX>(v, wx, a, FlatAngle<Quarter, true>(v));
     Run<true, R::towardX, R::tieX>(wx, lx);
