@@ -1,9 +1,8 @@
 #include "render/floor.h"
 
-#include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "platform/sse2.h"
